@@ -3,6 +3,7 @@
 #include "ZipExtractor.h"
 #include "rvklog.h"
 
+#include "LongPath.h"
 #include "TextConvert.h"
 #include "Win32Handle.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <ios>
 #include <vector>
 
 const wchar_t kClientProcessName[] = L"qelo.exe";
@@ -38,7 +40,11 @@ const wchar_t* const kStagedLeftovers[] = {L"temp\\Updater.exe", L"temp\\update.
                                            L"temp\\update.td2",  L"temp\\update.td3", L"temp\\update.td"};
 constexpr DWORD kModulePathChars = 1024;
 
-bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+// Files are named by their extended-length path: a launcher folder of 238 characters and more
+// holds files whose paths reach 260.
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(win32::ExtendedLengthPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::wstring FileNamePart(const std::wstring& path) {
     const size_t slash = path.find_last_of(L'\\');
@@ -174,23 +180,26 @@ void StageUpdatePackage() {
 }
 
 void ApplyUpdatePackage() {
-    if (!Exists(L"update.zip")) return;
+    const std::wstring package = win32::ExtendedLengthPath(L"update.zip");
+    if (!Exists(package)) return;
     if (ZipHandle* zip = OpenZipExtractor()) {
         ZipEntryInfo info;
         const int32_t count = GetZipItem(zip, -1, &info) == ZipOk ? info.index : 0;
         for (int32_t i = 0; i < count; ++i) {
-            ZipResult result = GetZipItem(zip, i, &info);
+            // The name whole, however long: the entry record holds 259 characters.
+            std::wstring name;
+            ZipResult result = GetZipItemName(zip, i, &name);
+            if (result == ZipOk) result = UnzipItem(zip, i, name.c_str());
             if (result == ZipErrUnsafeName) {
-                RVK_LOG() << "skip unsafe entry " << i;
-                continue;
+                rvklog::LogStreamInsertWide(RVK_LOG() << "skip unsafe entry: ", name.c_str());
+            } else if (result != ZipOk) {
+                rvklog::LogStreamInsertWide(RVK_LOG() << "skip entry (0x" << std::hex << result << "): ",
+                                            name.c_str());
             }
-            if (result != ZipOk) continue;
-            if (UnzipItem(zip, i, info.name) == ZipErrUnsafeName)
-                rvklog::LogStreamInsertWide(RVK_LOG() << "skip unsafe entry: ", info.name);
         }
         CloseZip(zip);
     }
-    DeleteFileW(L"update.zip");
+    DeleteFileW(package.c_str());
 }
 
 bool IsChineseLanguage() {

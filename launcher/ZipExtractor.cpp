@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "FileTime.h"
+#include "LongPath.h"
 #include "TextConvert.h"
 #include "ZipMethod.h"
 
@@ -200,6 +201,22 @@ ZipResult CheckDecodable(unzFile reader) {
     return win32::IsDecodableZipEntry(info.compression_method, info.flag) ? ZipOk : ZipErrInflate;
 }
 
+// The information and the whole name, cleaned, of the entry the reader stands on. A NUL inside
+// the name would end it early wherever it is passed on, so such a name is refused.
+ZipResult CurrentName(unzFile reader, std::wstring* name, unz_file_info64* fileInfo) {
+    std::vector<char> rawName(kZipPathChars);
+    for (;;) {
+        if (unzGetCurrentFileInfo64(reader, fileInfo, rawName.data(), static_cast<uLong>(rawName.size()),
+                                    nullptr, 0, nullptr, 0) != UNZ_OK)
+            return ZipErrCorrupt;
+        if (fileInfo->size_filename <= rawName.size()) break;
+        rawName.resize(fileInfo->size_filename);  // read again, whole
+    }
+    *name = win32::ToWide(CP_UTF8, rawName.data(), fileInfo->size_filename);
+    CleanEntryName(name);
+    return name->find(L'\0') == std::wstring::npos ? ZipOk : ZipErrUnsafeName;
+}
+
 // Deletes a temporary file even when it was made read-only.
 void RemoveTempFile(const std::wstring& path) {
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -220,13 +237,9 @@ bool ResolveInsideBase(const wchar_t* baseFolder, const wchar_t* name, std::wstr
         start = end + 1;
     }
     const std::wstring base(baseFolder);
-    const std::wstring candidate = base + relative;
-    if (candidate.size() >= kZipPathChars) return false;
-    wchar_t full[kZipPathChars];
-    const DWORD length = GetFullPathNameW(candidate.c_str(), kZipPathChars, full, nullptr);
-    if (length == 0 || length >= kZipPathChars || length <= base.size()) return false;
-    if (_wcsnicmp(full, base.c_str(), base.size()) != 0) return false;
-    if (fullPath) fullPath->assign(full, length);
+    const std::wstring full = win32::FullPath(base + relative);
+    if (full.size() <= base.size() || _wcsnicmp(full.c_str(), base.c_str(), base.size()) != 0) return false;
+    if (fullPath) *fullPath = full;
     return true;
 }
 
@@ -243,18 +256,21 @@ FILETIME DosTimeToFileTime(WORD date, WORD time) {
     return ft;
 }
 
+// Each folder of `path` from the top down, as a loop: a name may hold thousands of them.
 void CreateFolderPath(const wchar_t* base, const wchar_t* path) {
-    if (base && *base && GetFileAttributesW(base) == INVALID_FILE_ATTRIBUTES)
-        CreateDirectoryW(base, nullptr);
+    const std::wstring root(base ? base : L"");
+    auto create = [](const std::wstring& folder) {
+        const std::wstring full = win32::ExtendedLengthPath(folder);
+        if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES)
+            CreateDirectoryW(full.c_str(), nullptr);
+    };
+    if (!root.empty()) create(root);
     if (!path || !*path) return;
-    std::wstring part(path);
-    if (part.size() >= kZipPathChars) part.resize(kZipPathChars - 1);
-    const size_t separator = part.find_last_of(L"\\/");
-    if (separator != std::wstring::npos)
-        CreateFolderPath(base, part.substr(0, separator).c_str());
-    const std::wstring full = std::wstring(base ? base : L"") + part;
-    if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES)
-        CreateDirectoryW(full.c_str(), nullptr);
+    const std::wstring part(path);
+    for (size_t end = part.find_first_of(L"\\/");; end = part.find_first_of(L"\\/", end + 1)) {
+        create(root + part.substr(0, end));
+        if (end == std::wstring::npos) break;
+    }
 }
 
 ZipExtractor::~ZipExtractor() {
@@ -266,16 +282,12 @@ ZipExtractor::~ZipExtractor() {
 ZipResult ZipExtractor::Open() {
     if (reader_ || openEntryIndex_ != -1) return ZipErrAlreadyOpen;
 
-    const DWORD length = GetCurrentDirectoryW(kZipPathChars, baseFolder_);
-    // The base needs room for its separator and at least a short name below it.
-    if (length == 0 || length + 2 >= kZipPathChars) return ZipErrOpenFile;
-    if (!IsSeparator(baseFolder_[length - 1])) {
-        baseFolder_[length] = L'\\';
-        baseFolder_[length + 1] = L'\0';
-    }
+    baseFolder_ = win32::CurrentDirectory();
+    if (baseFolder_.empty()) return ZipErrOpenFile;
+    if (!IsSeparator(baseFolder_.back())) baseFolder_ += L'\\';
 
-    HANDLE file = CreateFileW(L"update.zip", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(win32::ExtendedLengthPath(L"update.zip").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return ZipErrOpenFile;
     source_ = ZipFileSource{};
     source_.isFile = true;
@@ -364,43 +376,29 @@ ZipResult ZipExtractor::ReadLocalExtra(std::vector<uint8_t>* extra) {
     return result;
 }
 
-ZipResult ZipExtractor::GetEntry(int32_t index, ZipEntryInfo* info) {
-    if (!reader_ || !info || index < -1 || index >= entryCount_) return ZipErrArgument;
-    CloseOpenEntry();
-    if (index != -1 && index == cachedIndex_) {
+// The entry's information and its whole name; the record holds the name only when it fits.
+ZipResult ZipExtractor::ReadEntry(int32_t index, ZipEntryInfo* info, std::wstring* name) {
+    if (index == cachedIndex_) {
         *info = cached_;
+        *name = cachedName_;
         return ZipOk;
     }
-    if (index == -1) {
-        *info = ZipEntryInfo{};
-        info->index = entryCount_;
-        return ZipOk;
-    }
-
     ZipResult result = PositionOn(index);
     if (result != ZipOk) return result;
-    unzFile reader = Reader(reader_);
+    std::wstring entryName;
     unz_file_info64 fileInfo{};
-    if (unzGetCurrentFileInfo64(reader, &fileInfo, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return ZipErrCorrupt;
-    // The whole name is read, however long, so that a long name is refused rather than cut.
-    std::vector<char> rawName(fileInfo.size_filename + 1, '\0');
-    if (unzGetCurrentFileInfo64(reader, &fileInfo, rawName.data(),
-                                static_cast<uLong>(rawName.size()), nullptr, 0, nullptr,
-                                0) != UNZ_OK)
-        return ZipErrCorrupt;
+    result = CurrentName(Reader(reader_), &entryName, &fileInfo);
+    if (result != ZipOk) return result;
     std::vector<uint8_t> extra;
     result = ReadLocalExtra(&extra);
     if (result != ZipOk) return result;
 
     ZipEntryInfo entry{};
     entry.index = index;
-    std::wstring name = win32::ToWide(CP_UTF8, rawName.data(), fileInfo.size_filename);
-    CleanEntryName(&name);
-    if (name.size() >= kZipPathChars) return ZipErrUnsafeName;
-    std::copy(name.begin(), name.end(), entry.name);
-    entry.name[name.size()] = L'\0';
-
+    if (entryName.size() < kZipPathChars) {
+        std::copy(entryName.begin(), entryName.end(), entry.name);
+        entry.name[entryName.size()] = L'\0';
+    }
     entry.attributes = AttributesFrom(fileInfo.version, fileInfo.external_fa);
     entry.compressedSize = static_cast<uint32_t>(fileInfo.compressed_size);
     entry.uncompressedSize = static_cast<uint32_t>(fileInfo.uncompressed_size);
@@ -412,9 +410,41 @@ ZipResult ZipExtractor::GetEntry(int32_t index, ZipEntryInfo* info) {
     ApplyUnixTimes(extra, &entry);
 
     cached_ = entry;
+    cachedName_ = entryName;
     cachedIndex_ = index;
     *info = entry;
+    *name = entryName;
     return ZipOk;
+}
+
+ZipResult ZipExtractor::GetEntry(int32_t index, ZipEntryInfo* info) {
+    if (!reader_ || !info || index < -1 || index >= entryCount_) return ZipErrArgument;
+    CloseOpenEntry();
+    if (index == -1) {
+        *info = ZipEntryInfo{};
+        info->index = entryCount_;
+        return ZipOk;
+    }
+    ZipEntryInfo entry;
+    std::wstring name;
+    const ZipResult result = ReadEntry(index, &entry, &name);
+    if (result != ZipOk) return result;
+    // A name longer than the record would reach whoever reads the record cut.
+    if (name.size() >= kZipPathChars) return ZipErrUnsafeName;
+    *info = entry;
+    return ZipOk;
+}
+
+ZipResult ZipExtractor::GetEntryName(int32_t index, std::wstring* name) {
+    if (!reader_ || !name || index < 0 || index >= entryCount_) return ZipErrArgument;
+    CloseOpenEntry();
+    // Read with the rest of the entry, for its extraction next. A damaged entry is still named;
+    // its extraction tells what is wrong with it.
+    ZipEntryInfo info;
+    if (ReadEntry(index, &info, name) == ZipOk) return ZipOk;
+    const ZipResult result = PositionOn(index);
+    unz_file_info64 fileInfo{};
+    return result != ZipOk ? result : CurrentName(Reader(reader_), name, &fileInfo);
 }
 
 ZipResult ZipExtractor::WriteEntryData(HANDLE file, const ZipEntryInfo& info) {
@@ -448,7 +478,8 @@ ZipResult ZipExtractor::ExtractEntry(int32_t index, const wchar_t* name) {
     CloseOpenEntry();
     if (!reader_ || index < 0 || index >= entryCount_ || !name) return ZipErrArgument;
     ZipEntryInfo info;
-    ZipResult result = GetEntry(index, &info);
+    std::wstring storedName;  // the caller's `name` is what is written
+    ZipResult result = ReadEntry(index, &info, &storedName);
     if (result != ZipOk) return result;
     result = PositionOn(index);  // a cached answer leaves the reader where it was
     if (result != ZipOk) return result;
@@ -456,10 +487,10 @@ ZipResult ZipExtractor::ExtractEntry(int32_t index, const wchar_t* name) {
     // A folder entry named "./" is the base folder itself.
     if ((info.attributes & FILE_ATTRIBUTE_DIRECTORY) && !*name) return ZipOk;
     std::wstring target;
-    if (!ResolveInsideBase(baseFolder_, name, &target)) return ZipErrUnsafeName;
+    if (!ResolveInsideBase(baseFolder_.c_str(), name, &target)) return ZipErrUnsafeName;
 
     if (info.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        CreateFolderPath(baseFolder_, name);
+        CreateFolderPath(baseFolder_.c_str(), name);
         return ZipOk;
     }
 
@@ -469,38 +500,35 @@ ZipResult ZipExtractor::ExtractEntry(int32_t index, const wchar_t* name) {
 
     const std::wstring relative(name);
     const size_t split = relative.find_last_of(L"\\/");
-    if (split != std::wstring::npos) CreateFolderPath(baseFolder_, relative.substr(0, split).c_str());
-    const std::wstring folder = target.substr(0, target.find_last_of(L'\\') + 1);
+    if (split != std::wstring::npos)
+        CreateFolderPath(baseFolder_.c_str(), relative.substr(0, split).c_str());
+    const std::wstring destination = win32::ExtendedLengthPath(target);
 
     // The entry goes to a new file beside its target and replaces the target only when it is
     // complete, so a failing entry never leaves the old file lost or a new one half written.
-    wchar_t temp[MAX_PATH];
-    if (!GetTempFileNameW(folder.c_str(), L"qx", 0, temp)) return ZipErrOpenFile;
-    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        RemoveTempFile(temp);
-        return ZipErrOpenFile;
-    }
-    result = WriteEntryData(file, info);
+    std::wstring temp;
+    win32::UniqueHandle file =
+        win32::CreateUniqueFile(destination.substr(0, destination.find_last_of(L'\\')), L"qx", &temp);
+    if (!file) return ZipErrOpenFile;
+    result = WriteEntryData(file.Get(), info);
     CloseOpenEntry();
-    CloseHandle(file);
+    file.Reset();
     if (result != ZipOk) {
         RemoveTempFile(temp);
         return result;
     }
 
     // A read-only file from an earlier package must not block its replacement.
-    const DWORD oldAttributes = GetFileAttributesW(target.c_str());
+    const DWORD oldAttributes = GetFileAttributesW(destination.c_str());
     if (oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_READONLY))
-        SetFileAttributesW(target.c_str(), oldAttributes & ~FILE_ATTRIBUTE_READONLY);
-    if (!MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        SetFileAttributesW(destination.c_str(), oldAttributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!MoveFileExW(temp.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         if (oldAttributes != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(target.c_str(), oldAttributes);
+            SetFileAttributesW(destination.c_str(), oldAttributes);
         RemoveTempFile(temp);
         return ZipErrOpenFile;
     }
-    SetFileAttributesW(target.c_str(), info.attributes ? info.attributes : FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(destination.c_str(), info.attributes ? info.attributes : FILE_ATTRIBUTE_NORMAL);
     return ZipOk;
 }
 
@@ -547,6 +575,12 @@ ZipResult GetZipItem(ZipHandle* handle, int32_t index, ZipEntryInfo* info) {
     const ZipResult check = CheckHandle(handle);
     if (check != ZipOk) return Remember(check);
     return Remember(handle->extractor->GetEntry(index, info));
+}
+
+ZipResult GetZipItemName(ZipHandle* handle, int32_t index, std::wstring* name) {
+    const ZipResult check = CheckHandle(handle);
+    if (check != ZipOk) return Remember(check);
+    return Remember(handle->extractor->GetEntryName(index, name));
 }
 
 ZipResult UnzipItem(ZipHandle* handle, int32_t index, const wchar_t* name) {

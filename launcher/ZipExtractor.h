@@ -19,7 +19,7 @@ enum ZipResult : uint32_t {
     ZipErrArgument = 0x10000,     // no handle, or an item index out of range
     ZipErrHandleKind = 0x80000,   // the handle's kind is not 1
     ZipErrAlreadyOpen = 0x1000000,
-    ZipErrUnsafeName = 0x3000000, // the name would leave the base folder or does not fit
+    ZipErrUnsafeName = 0x3000000, // the name would leave the base folder, or does not fit the record
     ZipErrInflate = 0x5000000,    // the entry's data cannot be decompressed or fails its CRC
 };
 
@@ -27,7 +27,7 @@ constexpr size_t kZipPathChars = 260;
 
 struct ZipEntryInfo {
     int32_t index = 0;  // for the request -1: the number of entries
-    wchar_t name[kZipPathChars] = {};
+    wchar_t name[kZipPathChars] = {};  // a longer name is had whole through GetEntryName
     DWORD attributes = 0;
     FILETIME accessTime{};
     FILETIME creationTime{};
@@ -58,11 +58,14 @@ public:
 
     ZipResult Open();
     ZipResult GetEntry(int32_t index, ZipEntryInfo* info);
+    // The entry's whole cleaned name, however long.
+    ZipResult GetEntryName(int32_t index, std::wstring* name);
     ZipResult ExtractEntry(int32_t index, const wchar_t* name);
     ZipResult Close();
 
 private:
     ZipResult PositionOn(int32_t index);
+    ZipResult ReadEntry(int32_t index, ZipEntryInfo* info, std::wstring* name);
     ZipResult ReadLocalExtra(std::vector<uint8_t>* extra);
     ZipResult WriteEntryData(HANDLE file, const ZipEntryInfo& info);
     void CloseOpenEntry();
@@ -71,10 +74,11 @@ private:
     void* reader_ = nullptr;  // minizip's unzFile
     int32_t openEntryIndex_ = -1;
     ZipEntryInfo cached_{};
+    std::wstring cachedName_;
     int32_t cachedIndex_ = -1;
     char* password_ = nullptr;
     uint8_t* buffer_ = nullptr;
-    wchar_t baseFolder_[kZipPathChars] = {};
+    std::wstring baseFolder_;
 
     ZipFileSource source_{};
     int32_t entryCount_ = 0;
@@ -88,6 +92,7 @@ struct ZipHandle {
 
 ZipHandle* OpenZipExtractor();
 ZipResult GetZipItem(ZipHandle* handle, int32_t index, ZipEntryInfo* info);
+ZipResult GetZipItemName(ZipHandle* handle, int32_t index, std::wstring* name);
 ZipResult UnzipItem(ZipHandle* handle, int32_t index, const wchar_t* name);
 ZipResult CloseZip(ZipHandle* handle);
 ZipResult LastZipResult();

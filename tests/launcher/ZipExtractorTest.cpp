@@ -1,5 +1,6 @@
 // The package zip reader and ApplyUpdatePackage over packages that make_packages.py wrote, and
 // zlib.dll's ExtractZipToDir over those packing its tree.
+#include "LongPath.h"
 #include "TestSupport.h"
 #include "Velmoor.h"
 #include "ZipExtractor.h"
@@ -8,7 +9,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 
 using namespace qixtest;
@@ -47,10 +50,28 @@ FileTimes TimesOf(const std::wstring& path) {
     return t;
 }
 
-// A test install: <folder>base\ is the current directory holding "update.zip".
+// `name` in `folder`, padded with "-" to QIX_PACKAGE_BASE_CHARS characters and a separator: the
+// long names of the packages reach their lengths below it.
+std::wstring FolderOfBaseLength(const TestFolder& folder, const wchar_t* name) {
+    std::wstring path = folder / name;
+    path.resize(QIX_PACKAGE_BASE_CHARS - 1, L'-');
+    return path + L"\\";
+}
+
+// What the launcher logs meanwhile, from its standard-error sink.
+struct LogCapture {
+    std::ostringstream text;
+    std::streambuf* saved = std::cerr.rdbuf(text.rdbuf());
+    ~LogCapture() { std::cerr.rdbuf(saved); }
+};
+
+// A test install: the base folder is the current directory holding "update.zip"; zlib.dll
+// extracts into the out folder.
 class PackageTest : public ::testing::Test {
 protected:
-    PackageTest() : folder_(L"launcher-zip"), base_(folder_ / L"base\\") {}
+    PackageTest()
+        : folder_(L"launcher-zip"), base_(FolderOfBaseLength(folder_, L"base")),
+          out_(FolderOfBaseLength(folder_, L"out")) {}
 
     void SetUp() override {
         CreateDirectoryW(base_.c_str(), nullptr);
@@ -91,6 +112,7 @@ protected:
 
     TestFolder folder_;
     std::wstring base_;
+    std::wstring out_;
     std::wstring savedCwd_;
     ZipHandle* zip_ = nullptr;
 };
@@ -249,9 +271,10 @@ TEST_F(PackageTest, UnsafeNamesAreRefusedByTheExtractor) {
                                 L"\\lead.txt", L"\\\\server\\share\\lead.txt", L"lead.txt:ads",
                                 L"sub\\.. \\..\\lead.txt"})
         EXPECT_EQ(UnzipItem(zip_, index, name), ZipErrUnsafeName) << Narrow(name);
-    const std::wstring tooLong = std::wstring(300 - base_.size(), L'n');
-    EXPECT_EQ(UnzipItem(zip_, index, tooLong.c_str()), ZipErrUnsafeName);
     EXPECT_FALSE(FileExists(folder_ / L"lead.txt"));
+    const std::wstring tooLong = std::wstring(300 - base_.size(), L'n');  // long, not unsafe
+    EXPECT_EQ(UnzipItem(zip_, index, tooLong.c_str()), ZipOk);
+    EXPECT_EQ(ReadFileBytes(Base(tooLong)), "lead");
     EXPECT_EQ(UnzipItem(zip_, index, L"sub\\lead.txt"), ZipOk);
     EXPECT_EQ(ReadFileBytes(Base(L"sub\\lead.txt")), "lead");
 }
@@ -265,17 +288,21 @@ TEST_F(PackageTest, FailingEntriesLeaveTheOldFilesWhole) {
     EXPECT_EQ(UnzipItem(zip_, 2, L"secret.txt"), ZipErrPassword);
     ZipEntryInfo info;
     EXPECT_EQ(GetZipItem(zip_, 3, &info), ZipErrCorrupt);
-    EXPECT_EQ(GetZipItem(zip_, 4, &info), ZipErrUnsafeName);  // a name of 300 bytes
+    EXPECT_EQ(GetZipItem(zip_, 4, &info), ZipErrUnsafeName);  // a name of 300 bytes: no record
     ASSERT_EQ(GetZipItem(zip_, 5, &info), ZipOk);
     EXPECT_STREQ(info.name, L"after.txt");
     CloseZip(zip_);
     zip_ = nullptr;
 
+    LogCapture log;
     ApplyUpdatePackage();
     for (const wchar_t* name : {L"badcrc.txt", L"cut.bin", L"secret.txt", L"badlocal.txt"})
         EXPECT_EQ(ReadFileBytes(Base(name)), "old") << Narrow(name);
     EXPECT_EQ(ReadFileBytes(Base(L"after.txt")), "after");
-    EXPECT_FALSE(FileExists(Base(L"d")));
+    // Each entry left out is named, the one whose file name (300 characters) no file system takes
+    // too.
+    for (const std::string name : {"badcrc.txt", "cut.bin", "secret.txt", "badlocal.txt", "d/n"})
+        EXPECT_NE(log.text.str().find("): " + name), std::string::npos) << name;
     // No temporary file of a failed entry is left behind.
     std::error_code error;
     for (const auto& item : std::filesystem::directory_iterator(base_, error))
@@ -311,26 +338,39 @@ TEST_F(PackageTest, ABrokenPackageIsDeletedWithoutExtraction) {
 
 // --- one tree packed by zip tools, and oddly -----------------------------------------------------
 
-// Every file and folder below `folder`, by relative path: a file's size and a hash of its bytes.
+// Every file and folder below `folder` (extended-length, ending with "\\"), by relative path:
+// a file's size and a hash of its bytes. No library walk goes beyond MAX_PATH.
+void FilesBelow(const std::wstring& folder, const std::wstring& relative,
+                std::map<std::wstring, std::string>* files) {
+    WIN32_FIND_DATAW found;
+    const win32::FindHandle search(FindFirstFileW((folder + relative + L"*").c_str(), &found));
+    for (bool more = search.Valid(); more; more = FindNextFileW(search.Get(), &found)) {
+        const std::wstring path = relative + found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            const std::string bytes = ReadFileBytes(folder + path);
+            (*files)[path] = std::to_string(bytes.size()) + " bytes #" +
+                             std::to_string(std::hash<std::string>()(bytes));
+        } else if (found.cFileName != std::wstring(L".") && found.cFileName != std::wstring(L"..")) {
+            (*files)[path] = "folder";
+            FilesBelow(folder, path + L"\\", files);
+        }
+    }
+}
 std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder) {
     std::map<std::wstring, std::string> files;
-    std::error_code error;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(folder, error)) {
-        if (item.is_directory()) files[item.path().lexically_relative(folder).wstring()] = "folder";
-        if (!item.is_regular_file()) continue;
-        const std::string bytes = ReadFileBytes(item.path().wstring());
-        files[item.path().lexically_relative(folder).wstring()] = std::to_string(bytes.size()) +
-            " bytes #" + std::to_string(std::hash<std::string>()(bytes));
-    }
+    const std::wstring root = win32::ExtendedLengthPath(folder);
+    FilesBelow(root.back() == L'\\' ? root : root + L"\\", L"", &files);
     return files;
 }
 
-// A package of make_packages.py's tree: all of it installs but `refused` (packed with a method
-// we do not decode, or damaged), and ExtractZipToDir answers `extracted`.
+// A package of a tree that make_packages.py wrote (null: no entries): all of it installs but
+// `refused` (packed with a method we do not decode, or damaged), and ExtractZipToDir answers
+// `extracted`.
 struct TreePackage {
     const char* package;
     const wchar_t* refused;
     int extracted;
+    const char* tree = "tree";
 };
 void PrintTo(const TreePackage& row, std::ostream* out) { *out << row.package; }
 
@@ -338,15 +378,17 @@ class TreePackages : public PackageTest, public ::testing::WithParamInterface<Tr
 
 TEST_P(TreePackages, InstallByteForByteThroughTheLauncherAndTheUpdater) {
     const TreePackage& row = GetParam();
-    std::map<std::wstring, std::string> expected = {{L"base", "folder"}, {L"out", "folder"}};
-    for (const auto& [file, digest] : FilesBelow(Package("tree")))
-        if (!row.refused || file != row.refused)
-            for (const wchar_t* root : {L"base\\", L"out\\"}) expected[root + file] = digest;
+    const std::wstring base = base_.substr(folder_.Path().size()), out = out_.substr(folder_.Path().size());
+    std::map<std::wstring, std::string> expected = {{base.substr(0, base.size() - 1), "folder"},
+                                                    {out.substr(0, out.size() - 1), "folder"}};
+    if (row.tree)
+        for (const auto& [file, digest] : FilesBelow(Package(row.tree)))
+            if (!row.refused || file != row.refused)
+                for (const std::wstring& root : {base, out}) expected[root + file] = digest;
 
     UsePackage(row.package);
     ApplyUpdatePackage();
-    const std::wstring out = folder_ / L"out";
-    EXPECT_EQ(ExtractZipToDir(Package(row.package).c_str(), out.c_str(), 0), row.extracted);
+    EXPECT_EQ(ExtractZipToDir(Package(row.package).c_str(), out_.c_str(), 0), row.extracted);
     EXPECT_EQ(FilesBelow(folder_.Path()), expected);  // nothing else, and nothing climbed out
 }
 
@@ -356,12 +398,17 @@ const TreePackage kTreePackages[] = {
     {"tool_bsdtar.zip", nullptr, 4},  // "./bin/app.dat"
     {"tool_bsdtar_store.zip", nullptr, 4}, {"tool_7z.zip", nullptr, 4},
     {"tool_7z_bzip2.zip", L"bin\\app.dat", -1},
-    // Hand-made: "./bin/./app.dat"; with "./../readme.txt" and "a/../../readme.txt"; app.dat
-    // labelled BZip2; app.dat's data shorter than its size and CRC say.
+    // Hand-made: "./bin/./app.dat"; with "./../readme.txt", "a/../../readme.txt" and
+    // "readme.txt<NUL>.x"; app.dat labelled BZip2; app.dat's data shorter than its size and CRC say.
     {"odd_dot_parts.zip", nullptr, 4}, {"odd_climbing.zip", nullptr, 4},
     {"odd_bzip2.zip", L"bin\\app.dat", -1}, {"odd_short.zip", L"bin\\app.dat", -1},
     {"odd_encrypted.zip", nullptr, -1}, {"odd_broken_directory.zip", L"bin\\noise.bin", -1},
-    {"odd_long_name.zip", nullptr, -1},
+    {"odd_long_name.zip", nullptr, 5, "tree_odd_long_name"},
+    // Full paths of 250, 251, 255, 259, 260 and 320 characters; a file below a folder of about 900.
+    {"long_zip.zip", nullptr, 10, "tree_long"}, {"deep_zip.zip", nullptr, 5, "tree_deep"},
+    // No entries, from Info-ZIP (its only entry deleted) and from Python; 65,535 entries.
+    {"empty_zip.zip", nullptr, 0, nullptr}, {"empty_python.zip", nullptr, 0, nullptr},
+    {"many_python.zip", nullptr, 4},
 };
 INSTANTIATE_TEST_SUITE_P(Packages, TreePackages, ::testing::ValuesIn(kTreePackages));
 

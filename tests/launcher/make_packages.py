@@ -5,14 +5,18 @@ The zip records are written by hand so that each package can carry exactly the o
 needs: host system and attribute bits, local-only extra fields, bad CRCs, encryption flags,
 cut data and names that try to leave the extraction folder. The "tool_" packages hold one tree
 ("tree") packed by each zip tool that scripts/setup.sh installs; the "odd_" ones hold it too.
+The names of "long_zip.zip" and "deep_zip.zip" reach given full lengths below an extraction
+folder of <base chars> characters, its separator included.
 
-usage: make_packages.py <output folder>
+usage: make_packages.py <output folder> <base chars>
 """
 import os
 import random
 import struct
 import subprocess
 import sys
+import warnings
+import zipfile
 import zlib
 
 UNIX, DOS = 3, 0
@@ -110,18 +114,35 @@ TOOLS = {
 }
 
 
-def write_tool_packages(folder):
-    tree = os.path.join(folder, "tree")
-    subprocess.run(["rm", "-rf", tree], check=True)  # files an earlier TREE held
-    for name, data in TREE.items():
-        os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
+def write_tree(folder, tree, files={}):
+    """TREE and `files` as the folder `tree`, which the tests compare an installation with."""
+    root = os.path.join(folder, tree)
+    subprocess.run(["rm", "-rf", root], check=True)  # files an earlier TREE held
+    for name, data in {**TREE, **files}.items():
+        os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
         if not name.endswith("/"):
-            with open(os.path.join(tree, name), "wb") as f:
+            with open(os.path.join(root, name), "wb") as f:
                 f.write(data)
+
+
+def pack(folder, tree, package, command):
+    out = os.path.abspath(os.path.join(folder, package))
+    subprocess.run("rm -f {0} && ".format(out) + command.format(out), shell=True,
+                   cwd=os.path.join(folder, tree), check=True)
+
+
+def write_tool_packages(folder):
+    write_tree(folder, "tree")
     for package, command in TOOLS.items():
-        out = os.path.abspath(os.path.join(folder, package))
-        subprocess.run("rm -f {0} && ".format(out) + command.format(out), shell=True, cwd=tree,
-                       check=True)
+        pack(folder, "tree", package, command)
+
+
+def name_of_length(tag, length, file="f"):
+    """`tag`, folders of 99 characters (a Linux file name holds 255 bytes), `file`: `length` in all."""
+    folders = "".join("/" if i % 100 == 99 else "d" for i in range(len(tag), length - len(file) - 1))
+    name = tag + folders + "/" + file
+    assert len(name) == length and "//" not in name
+    return name
 
 
 def tree_entries(name=lambda n: n, **app):
@@ -130,10 +151,30 @@ def tree_entries(name=lambda n: n, **app):
 
 
 def main():
-    folder = sys.argv[1]
+    folder, base_chars = sys.argv[1], int(sys.argv[2])
     os.makedirs(folder, exist_ok=True)
     # First: basic.zip, which the build waits for, comes once every tool has run.
     write_tool_packages(folder)
+    # Full paths of 250 to 320 characters, and a file below a folder of about 900: mostly
+    # folder, so that the name of a temporary file beside them is as long.
+    write_tree(folder, "tree_long", {name_of_length("L%d" % n, n - base_chars): b"%d\n" % n
+                                     for n in (250, 251, 255, 259, 260, 320)})
+    write_tree(folder, "tree_deep", {name_of_length("deep", 900 - base_chars, "f.txt"): b"deep\n"})
+    for tree in ("tree_long", "tree_deep"):
+        pack(folder, tree, tree[5:] + "_zip.zip", TOOLS["tool_zip.zip"])
+    # No entries: from Info-ZIP, its only entry deleted, and from Python.
+    pack(folder, "tree", "empty_zip.zip", "zip -q {0} readme.txt && zip -qd {0} readme.txt")
+    zipfile.ZipFile(os.path.join(folder, "empty_python.zip"), "w").close()
+    # 65,535 entries, after which the library does not say "end of list": "./" (the folder
+    # itself) again and again, then the tree.
+    itself = zipfile.ZipInfo("./", DOS_DATE)
+    itself.external_attr = (0o40755 << 16) | 0x10
+    with zipfile.ZipFile(os.path.join(folder, "many_python.zip"), "w") as z, warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # "Duplicate name"
+        for _ in range(65535 - len(TREE)):
+            z.writestr(itself, b"")
+        for name, data in TREE.items():
+            z.writestr(name, data)
     big = random.Random(7).randbytes(100 * 1024) + b"tail"
 
     write_zip(os.path.join(folder, "basic.zip"), [
@@ -194,7 +235,7 @@ def main():
     # Oddities no tool writes.
     write_zip(os.path.join(folder, "odd_dot_parts.zip"),
               tree_entries(lambda n: "./" + n.replace("/", "/./")))
-    climbers = [Entry(n, b"evil") for n in ("./../readme.txt", "a/../../readme.txt")]
+    climbers = [Entry(n, b"evil") for n in ("./../readme.txt", "a/../../readme.txt", b"readme.txt\0.x")]
     write_zip(os.path.join(folder, "odd_climbing.zip"), tree_entries() + climbers)
     # Labelled BZip2, as many bytes as its size: minizip hands them out, the CRC unchecked.
     write_zip(os.path.join(folder, "odd_bzip2.zip"), tree_entries(method=12))
@@ -206,8 +247,9 @@ def main():
     write_zip(os.path.join(folder, "odd_encrypted.zip"),
               tree_entries() + [Entry("locked/secret.txt", b"secret", flags=0x801)])
     # A name of 1091 bytes whose first 1023 end with "/": cut there, it would name a folder.
-    write_zip(os.path.join(folder, "odd_long_name.zip"),
-              tree_entries() + [Entry("deeep/" + "abcdefgh/" * 120 + "x.txt", b"long")])
+    long_name = "deeep/" + "abcdefgh/" * 120 + "x.txt"
+    write_tree(folder, "tree_odd_long_name", {long_name: b"long"})
+    write_zip(os.path.join(folder, "odd_long_name.zip"), tree_entries() + [Entry(long_name, b"long")])
     # A name without the UTF-8 flag, in code page 1252 ("\u20acuro.txt").
     write_zip(os.path.join(folder, "ansi_name.zip"), [Entry(b"\x80uro.txt", b"euro", flags=0)])
     # The central directory breaks off before its last record, that of "bin/noise.bin".

@@ -8,6 +8,7 @@
 #include <unzip.h>
 #include <ioapi.h>
 
+#include "LongPath.h"
 #include "TextConvert.h"
 #include "Win32Handle.h"
 #include "ZipMethod.h"
@@ -45,32 +46,39 @@ int ZCALLBACK Error(voidpf, voidpf stream)
     return ferror(static_cast<FILE*>(stream));
 }
 
-// The entry's target under `base`, or an empty path for a name that would leave it.
-std::filesystem::path TargetFor(const std::filesystem::path& base, const std::wstring& name)
+// The entry's target (extended-length) below `folder` (ending with a separator), or "" for a
+// name that would leave it, or that a NUL would end early as another. `base` is the folder's own
+// extended-length path, without the separator.
+std::wstring TargetFor(const std::wstring& folder, const std::wstring& base, const std::wstring& name)
 {
     std::filesystem::path relative(name);
-    if (relative.has_root_name() || relative.has_root_directory() || name.find(L':') != std::wstring::npos)
-        return std::filesystem::path();
+    if (relative.has_root_name() || relative.has_root_directory() || name.find(L':') != std::wstring::npos ||
+        name.find(L'\0') != std::wstring::npos)
+        return std::wstring();
     for (const auto& part : relative)
         if (part == L"..")
-            return std::filesystem::path();
-    return base / relative;
+            return std::wstring();
+    std::wstring target = win32::ExtendedLengthPath(folder + name);
+    // What the system resolved the name to must still lie below the folder.
+    const std::wstring below = base + L"\\";
+    if (target.size() <= below.size() || _wcsnicmp(target.c_str(), below.c_str(), below.size()) != 0)
+        return std::wstring();
+    return target;
 }
 
 // The entry goes to a new file beside its target and replaces the target only once it gave all
 // its bytes and they checked out, so a failing entry leaves no file, or the old one whole.
-bool ExtractCurrent(unzFile archive, const std::filesystem::path& target)
+bool ExtractCurrent(unzFile archive, const std::wstring& target)
 {
-    wchar_t partial[MAX_PATH];
-    if (!GetTempFileNameW(target.parent_path().c_str(), L"qx", 0, partial))
+    std::wstring partial;
+    win32::UniqueHandle out =
+        win32::CreateUniqueFile(target.substr(0, target.find_last_of(L'\\')), L"qx", &partial);
+    if (!out)
         return false;
     bool ok = unzOpenCurrentFile(archive) == UNZ_OK;
     if (ok) {
-        win32::UniqueHandle out(CreateFileW(partial, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
         std::vector<char> buffer(64 * 1024);
         int read = 0;
-        ok = out.Valid();
         while (ok && (read = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
             // A full disk shows here, as a write of fewer bytes or none.
             DWORD written = 0;
@@ -82,67 +90,111 @@ bool ExtractCurrent(unzFile archive, const std::filesystem::path& target)
         // A CRC mismatch shows at close.
         ok = unzCloseCurrentFile(archive) == UNZ_OK && ok;
     }
+    out.Reset();  // closed before it is moved or deleted
     if (ok) {
         SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ok = MoveFileExW(partial, target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        ok = MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
     }
     if (!ok)
-        DeleteFileW(partial);
+        DeleteFileW(partial.c_str());
     return ok;
+}
+
+// The name of the entry the archive stands on, read whole.
+bool CurrentName(unzFile archive, unz_file_info64* info, std::string* name)
+{
+    if (unzGetCurrentFileInfo64(archive, info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    name->assign(info->size_filename + 1, '\0');
+    if (unzGetCurrentFileInfo64(archive, info, &(*name)[0], static_cast<uLong>(name->size()), nullptr, 0, nullptr,
+                                0) != UNZ_OK)
+        return false;
+    name->resize(info->size_filename);
+    return true;
+}
+
+// Whether the file is nothing but an end record of no entries (and its comment): the library
+// takes an end record at the very start for none at all.
+bool IsEmptyArchive(const std::wstring& path)
+{
+    const size_t kEndRecordBytes = 22;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr)
+        return false;
+    std::vector<unsigned char> bytes(kEndRecordBytes + 0xFFFF + 1);
+    const size_t size = fread(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    if (size < kEndRecordBytes || memcmp(bytes.data(), "PK\x05\x06", 4) != 0)
+        return false;
+    const size_t commentBytes = bytes[20] | (bytes[21] << 8);
+    // Disk numbers, entry counts, directory size and offset: all 0.
+    for (size_t at = 4; at < 20; ++at)
+        if (bytes[at] != 0)
+            return false;
+    return size == kEndRecordBytes + commentBytes;
 }
 
 } // namespace
 
 // Extracts every entry of the zip archive `zipPath` into `folder` (created as needed), keeping
-// the archive's sub-folders. `flags` must be 0. Returns the number of files written, or -1 when
-// the archive cannot be read or an entry fails (an encrypted entry, or one of a method we do
-// not decode, fails with nothing written). Entries that would land outside `folder` are skipped.
+// the archive's sub-folders. `flags` must be 0. Returns the number of files written (0 for an
+// archive without entries), or -1 when the archive cannot be read or an entry fails (an
+// encrypted entry, or one of a method we do not decode, fails with nothing written). Entries
+// that would land outside `folder` are skipped.
 extern "C" __declspec(dllexport) int __cdecl ExtractZipToDir(const wchar_t* zipPath, const wchar_t* folder, int)
 {
     if (zipPath == nullptr || folder == nullptr)
         return -1;
-    zlib_filefunc64_def functions = {OpenWide, ReadFile_, WriteFile_, Tell, Seek, Close, Error, nullptr};
-    unzFile archive = unzOpen2_64(zipPath, &functions);
-    if (archive == nullptr)
+    std::wstring base = win32::ExtendedLengthPath(folder);
+    const std::wstring archivePath = win32::ExtendedLengthPath(zipPath);
+    if (base.empty() || archivePath.empty())
         return -1;
+    while (base.back() == L'\\')
+        base.pop_back();
+    std::wstring below(folder);
+    if (below.back() != L'\\' && below.back() != L'/')
+        below += L'\\';
+    zlib_filefunc64_def functions = {OpenWide, ReadFile_, WriteFile_, Tell, Seek, Close, Error, nullptr};
+    unzFile archive = unzOpen2_64(archivePath.c_str(), &functions);
+    if (archive == nullptr)
+        return IsEmptyArchive(archivePath) && win32::CreateFolders(base) ? 0 : -1;
 
-    std::filesystem::path base(folder);
-    std::error_code error;
-    std::filesystem::create_directories(base, error);
+    win32::CreateFolders(base);
     int written = 0;
-    bool failed = false;
-    int status = unzGoToFirstFile(archive);
-    for (; status == UNZ_OK; status = unzGoToNextFile(archive)) {
+    // Exactly the entries the archive declares: the library does not say "end of list" after
+    // 65,535 of them, and a directory that breaks off before its count fails.
+    unz_global_info64 global = {};
+    bool failed = unzGetGlobalInfo64(archive, &global) != UNZ_OK;
+    for (ZPOS64_T index = 0; index < global.number_entry; ++index) {
+        if ((index == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) != UNZ_OK) {
+            failed = true;
+            break;
+        }
         unz_file_info64 info;
-        char name[1024];
-        // A longer name would come cut: the entry would be written under another name, or be
-        // taken for a folder.
-        if (unzGetCurrentFileInfo64(archive, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof(name)) {
+        std::string name;
+        if (!CurrentName(archive, &info, &name)) {
             failed = true;
             continue;
         }
         bool utf8 = (info.flag & (1u << 11)) != 0;
-        std::wstring wideName = win32::ToWide(utf8 ? CP_UTF8 : CP_ACP, name, strlen(name));
-        std::filesystem::path target = TargetFor(base, wideName);
+        std::wstring wideName = win32::ToWide(utf8 ? CP_UTF8 : CP_ACP, name);
+        std::wstring target = TargetFor(below, base, wideName);
         if (target.empty())
             continue;
         if (!wideName.empty() && (wideName.back() == L'/' || wideName.back() == L'\\')) {
-            std::filesystem::create_directories(target, error);
+            win32::CreateFolders(target);
             continue;
         }
         if (!win32::IsDecodableZipEntry(info.compression_method, info.flag)) {
             failed = true;
             continue;
         }
-        std::filesystem::create_directories(target.parent_path(), error);
+        win32::CreateFolders(target.substr(0, target.find_last_of(L'\\')));
         if (ExtractCurrent(archive, target))
             ++written;
         else
             failed = true;
     }
-    // A central directory that breaks off before its end would leave the entries after it out.
-    failed = failed || status != UNZ_END_OF_LIST_OF_FILE;
     unzClose(archive);
     return failed ? -1 : written;
 }
