@@ -14,6 +14,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -38,7 +39,6 @@ const wchar_t kPromptTextEn[] = L"Another program is already in progress, start 
 const wchar_t kPromptCaptionEn[] = L"Prompt";
 const wchar_t* const kStagedLeftovers[] = {L"temp\\Updater.exe", L"temp\\update.td0", L"temp\\update.td1",
                                            L"temp\\update.td2",  L"temp\\update.td3", L"temp\\update.td"};
-constexpr DWORD kModulePathChars = 1024;
 
 // Files are named by their extended-length path: a launcher folder of 238 characters and more
 // holds files whose paths reach 260.
@@ -51,16 +51,10 @@ std::wstring FileNamePart(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// The module's full path; false when it cannot be read or does not fit the path buffer.
+// The module's full path; false when it cannot be read.
 bool ModulePath(HINSTANCE instance, std::wstring* out) {
-    wchar_t path[kPathChars];
-    const DWORD length = GetModuleFileNameW(instance, path, kPathChars);
-    if (length == 0 || length >= kPathChars) {
-        if (length >= kPathChars) SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return false;
-    }
-    out->assign(path, length);
-    return true;
+    *out = win32::ModuleFileName(instance);
+    return !out->empty();
 }
 
 }  // namespace
@@ -141,28 +135,29 @@ void WriteRegFun() {
         return;
     }
     win32::RegKey key;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, kSchemeCommandKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+    const LONG created = RegCreateKeyExW(HKEY_CLASSES_ROOT, kSchemeCommandKey, 0, nullptr,
+                                         REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                         key.Receive(), nullptr);
+    if (created != ERROR_SUCCESS) {
+        RVK_LOG() << "open reg key failure: " << created;
         return;
-    // The value and its terminator must fit 260 characters; a longer path is refused rather
-    // than written cut.
-    const std::wstring text = L"\"" + path + L"\" \"%1\"";
-    if (text.size() >= kPathChars) return;
-    wchar_t value[kPathChars] = {};
-    text.copy(value, text.size());
-    if (RegSetValueExW(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                       sizeof(value)) != ERROR_SUCCESS) {
-        RVK_LOG() << "set reg failure: ";
     }
+    // The value is written as a zeroed buffer of 260 characters; a longer command, which a
+    // registry string holds as well, is written whole with its terminator.
+    const std::wstring text = L"\"" + path + L"\" \"%1\"";
+    std::vector<wchar_t> value(std::max(text.size() + 1, kPathChars), L'\0');
+    text.copy(value.data(), text.size());
+    const LONG written =
+        RegSetValueExW(key.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
+                       static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+    if (written != ERROR_SUCCESS) RVK_LOG() << "set reg failure: ";
 }
 
 bool GetModuleDirW(std::wstring* out) {
-    wchar_t path[kModulePathChars];
-    const DWORD length = GetModuleFileNameW(nullptr, path, kModulePathChars);
-    if (length == 0 || length >= kModulePathChars) return false;
-    const wchar_t* slash = std::wcsrchr(path, L'\\');
-    if (!slash) return false;
-    out->assign(path, static_cast<size_t>(slash - path) + 1);
+    const std::wstring path = win32::ModuleFileName(nullptr);
+    const size_t slash = path.rfind(L'\\');
+    if (slash == std::wstring::npos) return false;
+    out->assign(path, 0, slash + 1);
     return true;
 }
 
@@ -171,9 +166,10 @@ void StageUpdatePackage() {
     // file at all and the staged package would never be promoted.
     std::wstring folder;
     if (!GetModuleDirW(&folder)) return;
+    folder = win32::ExtendedLengthPath(folder);
     for (const wchar_t* leftover : kStagedLeftovers) DeleteFileW((folder + leftover).c_str());
     const std::wstring staged = folder + L"temp\\update.zip";
-    if (!Exists(staged.c_str())) return;
+    if (!Exists(staged)) return;
     // The staged package is kept for the next start when it could not be copied.
     if (CopyFileW(staged.c_str(), (folder + L"update.zip").c_str(), FALSE))
         DeleteFileW(staged.c_str());
@@ -220,7 +216,7 @@ bool IsChineseLanguage() {
 bool ReadShortcutConfig(ShortcutNames* names, const wchar_t* path) {
     if (!names || !path || !Exists(path)) return false;
     // Opened through its wide path, so a folder outside any narrow code page still works.
-    FILE* stream = _wfopen(path, L"rb");
+    FILE* stream = _wfopen(win32::ExtendedLengthPath(path).c_str(), L"rb");
     if (!stream) return false;
     tinyxml2::XMLDocument document;
     const tinyxml2::XMLError loaded = document.LoadFile(stream);
@@ -442,14 +438,21 @@ int RunLauncher(HINSTANCE instance, const wchar_t* commandLine, ConfirmRestartFn
 
         const std::wstring configPath = folder + L"//ProductConfig.xml";
         ShortcutNames names;
-        if (configPath.size() < kPathChars && ReadShortcutConfig(&names, configPath.c_str())) {
+        if (ReadShortcutConfig(&names, configPath.c_str())) {
             const std::wstring iconPath = folder + L"//" + kProductWord + L".ico";
             const bool chinese = IsChineseLanguage();
             const std::wstring& oldName = chinese ? names.cn : names.en;
             const std::wstring& newName = chinese ? names.newCn : names.newEn;
-            RepairDesktopShortcut(oldName.c_str(), newName.c_str(), modulePath.c_str(), kProductWord,
-                                  iconPath.size() < kPathChars ? iconPath.c_str() : L"",
-                                  folder.c_str());
+            const int repaired = RepairDesktopShortcut(oldName.c_str(), newName.c_str(), modulePath.c_str(),
+                                                       kProductWord,
+                                                       iconPath.size() < kPathChars ? iconPath.c_str() : L"",
+                                                       folder.c_str());
+            // -1 and -3: no shortcut named, or none on the desktop: nothing was left to repair.
+            if (repaired == 0 || repaired == -2)
+                rvklog::LogStreamInsertWide(RVK_LOG() << "repair shortcut failure: " << repaired << " ",
+                                            oldName.c_str());
+        } else {
+            rvklog::LogStreamInsertWide(RVK_LOG() << "read shortcut config failure: ", configPath.c_str());
         }
     }
 

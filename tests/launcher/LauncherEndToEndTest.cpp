@@ -172,8 +172,8 @@ protected:
         return count;
     }
 
-    std::wstring Folder() const {  // the install folder without its trailing backslash
-        return install_.Path().substr(0, install_.Path().size() - 1);
+    std::wstring Folder() const {  // the launcher's folder, without a trailing backslash
+        return launcher_.substr(0, launcher_.rfind(L'\\'));
     }
 
     TestFolder install_{L"launcher e2e"};
@@ -319,28 +319,6 @@ TEST_F(LauncherRun, SchemeCommandPointsAtTheLauncher) {
     EXPECT_EQ(size, 520u);  // the whole value buffer is written
 }
 
-TEST_F(LauncherRun, SchemeCommandThatDoesNotFitIsNotWritten) {
-    // A launcher path of 255 characters: quoted, with " "%1"" it needs more than 259.
-    const size_t room = 255 - install_.Path().size() - std::wcslen(L"\\qeloLaunch.exe");
-    const std::wstring deep = install_ / std::wstring(room, L'd') + L"\\";
-    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
-    launcher_ = deep + L"qeloLaunch.exe";
-    ASSERT_EQ(launcher_.size(), 255u);
-    ASSERT_TRUE(CopyFileW(FromBuildPath(QIX_LAUNCHER_EXE).c_str(), launcher_.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(QeloExe().c_str(), (deep + L"qelo.exe").c_str(), FALSE));
-    clientFolder_ = deep;
-    RegDeleteKeyW(HKEY_CLASSES_ROOT, L"quorvane\\shell\\open\\command");
-
-    EXPECT_EQ(Run(L"quorvane://room/12").exitCode, 0u);
-    wchar_t value[600] = {};
-    DWORD size = sizeof(value);
-    EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, L"quorvane\\shell\\open\\command", nullptr, RRF_RT_REG_SZ,
-                           nullptr, value, &size),
-              ERROR_FILE_NOT_FOUND)
-        << Narrow(value);
-    EXPECT_EQ(StartedClientParameters(), "room/12");
-}
-
 // --- the staged update ------------------------------------------------------------------------
 
 TEST_F(LauncherRun, StagedPackageIsPromotedAppliedAndConsumed) {
@@ -478,6 +456,35 @@ TEST_F(LauncherShortcuts, NeitherLinkMeansNoShortcutIsMade) {
     EXPECT_EQ(Run(L"").exitCode, 0u);
     for (const std::wstring* name : {&cn_, &en_, &newCn_, &newEn_}) EXPECT_FALSE(FileExists(Link(*name)));
     EXPECT_EQ(StartedClientParameters(), "");
+}
+
+// Its path and the scheme's command reach 260 characters there, "<folder>//ProductConfig.xml"
+// more.
+TEST_F(LauncherShortcuts, SchemeAndShortcutFromAFolderOf238To244Characters) {
+    for (const size_t length : {238u, 241u, 244u}) {
+        SCOPED_TRACE(length);
+        const std::wstring deep = install_.Path() + std::wstring(length - install_.Path().size(), L'd') + L"\\";
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+        for (const wchar_t* name : {L"qeloLaunch.exe", L"qelo.exe", L"ProductConfig.xml", L"qelo.ico"})
+            ASSERT_TRUE(CopyFileW((install_ / name).c_str(), (deep + name).c_str(), FALSE));
+        launcher_ = deep + L"qeloLaunch.exe";
+        clientFolder_ = deep;
+        ASSERT_TRUE(CreateLink(Link(cn_), oldTarget_));
+        RegDeleteKeyW(HKEY_CLASSES_ROOT, L"quorvane\\shell\\open\\command");
+
+        EXPECT_EQ(Run(L"quorvane://room/12").exitCode, 0u);
+        wchar_t value[600] = {};
+        DWORD size = sizeof(value);
+        EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, L"quorvane\\shell\\open\\command", nullptr, RRF_RT_REG_SZ,
+                               nullptr, value, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(std::wstring(value), L"\"" + launcher_ + L"\" \"%1\"");
+        EXPECT_FALSE(FileExists(Link(cn_)));
+        ExpectRepointed(newCn_);
+        EXPECT_EQ(StartedClientParameters(), "room/12");
+        KillProcessesByName(kClientProcessName);
+        DeleteFileW(Link(newCn_).c_str());
+    }
 }
 
 TEST_F(LauncherShortcuts, BrokenConfigurationLeavesTheLinksAndStartsTheClient) {
