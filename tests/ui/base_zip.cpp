@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LongPath.h"
 #include "TestSupport.h"
 #include "base_zips.inc"
 
@@ -371,6 +372,24 @@ TEST_F(ZipOnDisk, ExtractToPathAndHandle)
     std::string bytes = ReadFileBytes(big);
     ASSERT_EQ(70000u, bytes.size());
     EXPECT_EQ(static_cast<char>((69999 * 7 + 69999 / 13 + (69999LL * 69999) % 251) & 0xFF), bytes.back());
+    ZipArchiveClose(zip);
+}
+
+TEST_F(ZipOnDisk, ExtractToAPathOfAnyLength)
+{
+    HZIPARCHIVE zip = OpenMemory(kZipNormal);
+    ASSERT_NE(nullptr, zip);
+    int index = -1;
+    ASSERT_EQ(ZipOk, ZipArchiveFindItem(zip, L"times/ut.txt", false, &index, nullptr));
+    std::wstring folder = m_root;
+    while (folder.size() < 880)
+        folder += L"\\" + std::wstring(99, L'f');
+    ASSERT_TRUE(win32::CreateFolders(folder));
+    // Paths of about 330 and 900 characters.
+    for (const std::wstring& target : {folder.substr(0, folder.find(L'\\', 300)) + L"\\t", folder + L"\\t"}) {
+        EXPECT_EQ(ZipOk, ZipArchiveExtract(zip, index, const_cast<LPWSTR>(target.c_str()), 0, ZipSourcePath));
+        EXPECT_EQ("t", ReadFileBytes(win32::ExtendedLengthPath(target))) << target.size();
+    }
     ZipArchiveClose(zip);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileTime.h"
+#include "LongPath.h"
 #include "TextConvert.h"
 #include "Win32Handle.h"
 #include "ZipMethod.h"
@@ -567,25 +568,21 @@ ZipResult CZipArchiveReader::ExtractToFile(int index, void* target, DWORD kind)
 // damaged item leaves neither unchecked bytes nor a cut target.
 ZipResult CZipArchiveReader::ExtractToNewFile(int index, const ZipItemA& item, const std::wstring& path)
 {
-    WCHAR full[MAX_PATH];
-    LPWSTR name = nullptr;
-    const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, full, &name);
-    WCHAR temp[MAX_PATH];
-    if (length == 0 || length >= MAX_PATH || name == nullptr ||
-        !::GetTempFileNameW(std::wstring(full, name).c_str(), L"qx", 0, temp))
+    const std::wstring full = win32::ExtendedLengthPath(path);
+    const size_t name = full.find_last_of(L'\\');
+    if (name == std::wstring::npos || name + 1 == full.size())
         return ZipErrOpenFile;
-    win32::UniqueHandle file(
-        ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ZipResult result = ZipErrOpenFile;
-    if (file)
-        result = WriteItem(index, item, file.Get()) ? ZipOk : ZipErrWrite;
+    std::wstring temp;
+    win32::UniqueHandle file = win32::CreateUniqueFile(full.substr(0, name), L"qx", &temp);
+    if (!file)
+        return ZipErrOpenFile;
+    ZipResult result = WriteItem(index, item, file.Get()) ? ZipOk : ZipErrWrite;
     file.Reset();  // closed before it is moved or deleted
-    if (result == ZipOk && ::MoveFileExW(temp, full, MOVEFILE_REPLACE_EXISTING)) {
-        // Set last: under Wine, CreateFileW over the file GetTempFileNameW made takes none.
-        ::SetFileAttributesW(full, item.attributes);
+    if (result == ZipOk && ::MoveFileExW(temp.c_str(), full.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        ::SetFileAttributesW(full.c_str(), item.attributes);
         return ZipOk;
     }
-    ::DeleteFileW(temp);
+    ::DeleteFileW(temp.c_str());
     return result == ZipOk ? ZipErrOpenFile : result;
 }
 
