@@ -1,5 +1,6 @@
 #include "LongPath.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace win32 {
@@ -38,6 +39,34 @@ size_t RootEnd(const std::wstring& path)
     return at;
 }
 
+// `path`, in the extended-length form already, with "/" turned into "\" and its empty, "." and
+// ".." parts resolved below its root: the file system takes every one of them for a name, so a
+// name joined to such a folder ("./bin/app.dat") would name no file at all.
+std::wstring ResolvedParts(const std::wstring& path)
+{
+    std::wstring text(path);
+    std::replace(text.begin() + wcslen(kExtendedPrefix), text.end(), L'/', L'\\');
+    const size_t root = RootEnd(text);
+    std::wstring resolved = text.substr(0, root);
+    for (size_t start = root + 1; start < text.size();) {
+        size_t end = text.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        const std::wstring part = text.substr(start, end - start);
+        if (part == L"..") {
+            const size_t last = resolved.rfind(L'\\');
+            if (last != std::wstring::npos && last >= root)
+                resolved.erase(last);
+        } else if (!part.empty() && part != L".") {
+            resolved += L'\\' + part;
+        }
+        start = end + 1;
+    }
+    if (text.size() > root && text.back() == L'\\')
+        resolved += L'\\';
+    return resolved;
+}
+
 std::wstring Hex(unsigned number)
 {
     static const wchar_t kDigits[] = L"0123456789abcdef";
@@ -70,7 +99,9 @@ std::wstring FullPath(const std::wstring& path)
 
 std::wstring ExtendedLengthPath(const std::wstring& path)
 {
-    if (StartsWith(path, kExtendedPrefix) || StartsWith(path, kDevicePrefix))
+    if (StartsWith(path, kExtendedPrefix))
+        return ResolvedParts(path);
+    if (StartsWith(path, kDevicePrefix))
         return path;
     const std::wstring full = FullPath(path);
     if (full.empty() || StartsWith(full, kExtendedPrefix) || StartsWith(full, kDevicePrefix))

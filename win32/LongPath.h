@@ -16,8 +16,8 @@ namespace win32 {
 std::wstring FullPath(const std::wstring& path);
 
 // `path` as "\\?\" + its full path, or "\\?\UNC\server\share\..." for a network path. A path
-// already in that form, or a device path ("\\.\..."), stays as it is; "" when there is no
-// full path.
+// already in that form keeps it, with "/" turned into "\" and its "." and ".." parts resolved;
+// a device path ("\\.\...") stays as it is; "" when there is no full path.
 std::wstring ExtendedLengthPath(const std::wstring& path);
 
 // The file of `module` (null: the program's own); "" when it cannot be read.

@@ -371,6 +371,7 @@ struct TreePackage {
     const wchar_t* refused;
     int extracted;
     const char* tree = "tree";
+    bool extendedFolder = false;  // ExtractZipToDir is given the folder as "\\?\" and its full path
 };
 void PrintTo(const TreePackage& row, std::ostream* out) { *out << row.package; }
 
@@ -388,7 +389,8 @@ TEST_P(TreePackages, InstallByteForByteThroughTheLauncherAndTheUpdater) {
 
     UsePackage(row.package);
     ApplyUpdatePackage();
-    EXPECT_EQ(ExtractZipToDir(Package(row.package).c_str(), out_.c_str(), 0), row.extracted);
+    const std::wstring folder = row.extendedFolder ? win32::ExtendedLengthPath(out_) : out_;
+    EXPECT_EQ(ExtractZipToDir(Package(row.package).c_str(), folder.c_str(), 0), row.extracted);
     EXPECT_EQ(FilesBelow(folder_.Path()), expected);  // nothing else, and nothing climbed out
 }
 
@@ -409,6 +411,8 @@ const TreePackage kTreePackages[] = {
     // No entries, from Info-ZIP (its only entry deleted) and from Python; 65,535 entries.
     {"empty_zip.zip", nullptr, 0, nullptr}, {"empty_python.zip", nullptr, 0, nullptr},
     {"many_python.zip", nullptr, 4},
+    // "./bin/app.dat" below a folder given in its extended-length form.
+    {"tool_bsdtar.zip", nullptr, 4, "tree", true},
 };
 INSTANTIATE_TEST_SUITE_P(Packages, TreePackages, ::testing::ValuesIn(kTreePackages));
 

@@ -17,7 +17,9 @@ TEST(LongPath, EachKindOfPathTakesItsExtendedLengthForm)
         {deep, L"\\\\?\\" + deep},
         {L"\\\\server\\share\\a.txt", L"\\\\?\\UNC\\server\\share\\a.txt"},
         {L"rel\\a.txt", L"\\\\?\\" + current + (current.back() == L'\\' ? L"" : L"\\") + L"rel\\a.txt"},
-        {L"\\\\?\\C:\\a\\..\\b", L"\\\\?\\C:\\a\\..\\b"},  // in that form already: as it is
+        // In that form already: what the file system would take for names is resolved first.
+        {L"\\\\?\\C:\\a/./x\\..\\b\\", L"\\\\?\\C:\\a\\b\\"},
+        {L"\\\\?\\UNC\\server\\share\\..\\a.txt", L"\\\\?\\UNC\\server\\share\\a.txt"},
         {L"\\\\.\\pipe\\name", L"\\\\.\\pipe\\name"},      // a device
         {L"", L""},
     };
