@@ -29,6 +29,7 @@ const wchar_t kForceRunPrefix[] = L"forcerun:";
 namespace {
 
 constexpr size_t kPathChars = 260;
+constexpr size_t kLongestPathChars = 32768;  // the longest path Windows knows, and its terminator
 constexpr DWORD kClientExitWaitMs = 5000;
 const wchar_t kSchemeCommandKey[] = L"quorvane\\shell\\open\\command";
 const char kLanguageKey[] = "SOFTWARE\\qelo\\Language";
@@ -309,10 +310,11 @@ int RepairDesktopShortcut(const wchar_t* oldName, const wchar_t* newName, const 
                 if (HasText(iconPath) && Exists(iconPath)) {
                     link->SetIconLocation(iconPath, 0);
                 } else {
-                    wchar_t icon[kPathChars] = {};
+                    // Read whole: cut to 260 characters, it would be set again naming another file.
+                    std::vector<wchar_t> icon(kLongestPathChars, L'\0');
                     int index = 0;
-                    if (SUCCEEDED(link->GetIconLocation(icon, kPathChars, &index)))
-                        link->SetIconLocation(icon, index);
+                    if (SUCCEEDED(link->GetIconLocation(icon.data(), static_cast<int>(icon.size()), &index)))
+                        link->SetIconLocation(icon.data(), index);
                 }
                 if (HasText(workingFolder)) link->SetWorkingDirectory(workingFolder);
                 if (HasText(description)) link->SetDescription(description);

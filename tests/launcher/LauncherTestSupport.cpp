@@ -100,7 +100,9 @@ LinkInfo ReadLink(const std::wstring& linkPath) {
             text[0] = 0;
             if (SUCCEEDED(link.p->GetDescription(text, MAX_PATH))) info.description = text;
             text[0] = 0;
-            if (SUCCEEDED(link.p->GetIconLocation(text, MAX_PATH, &info.iconIndex))) info.icon = text;
+            std::wstring icon(32768, L'\0');  // a location of any length, whole
+            if (SUCCEEDED(link.p->GetIconLocation(&icon[0], static_cast<int>(icon.size()), &info.iconIndex)))
+                info.icon = icon.c_str();
         }
     }
     CoUninitialize();

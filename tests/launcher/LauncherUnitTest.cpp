@@ -321,13 +321,16 @@ TEST_F(Shortcut, NamesDifferingInCaseOnlyKeepTheLink) {
 }
 
 TEST_F(Shortcut, MissingIconKeepsThePreviousOne) {
-    const std::wstring previousIcon = elsewhere_ / L"previous.ico";
-    WriteFileBytes(previousIcon, "icon");
-    ASSERT_TRUE(CreateLink(Link(oldName_), elsewhere_ / L"other.exe", previousIcon, 3));
-    EXPECT_EQ(Repair(oldName_, L"", install_ / L"missing.ico"), 1);
-    const LinkInfo link = ReadLink(Link(oldName_));
-    EXPECT_EQ(link.icon, previousIcon);
-    EXPECT_EQ(link.iconIndex, 3);
+    // The previous icon's location whole, also at about 300 characters.
+    for (const std::wstring& previousIcon :
+         {elsewhere_ / L"previous.ico", elsewhere_ / (std::wstring(140, L'i') + L"\\" + std::wstring(140, L'i') + L".ico")}) {
+        SCOPED_TRACE(previousIcon.size());
+        ASSERT_TRUE(CreateLink(Link(oldName_), elsewhere_ / L"other.exe", previousIcon, 3));
+        EXPECT_EQ(Repair(oldName_, L"", install_ / L"missing.ico"), 1);
+        const LinkInfo link = ReadLink(Link(oldName_));
+        EXPECT_EQ(link.icon, previousIcon);
+        EXPECT_EQ(link.iconIndex, 3);
+    }
 }
 
 TEST_F(Shortcut, ALinkThatCannotBeSavedIsNoRepair) {
