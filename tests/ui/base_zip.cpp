@@ -385,8 +385,11 @@ TEST_F(ZipOnDisk, ExtractToAPathOfAnyLength)
     while (folder.size() < 880)
         folder += L"\\" + std::wstring(99, L'f');
     ASSERT_TRUE(win32::CreateFolders(folder));
-    // Paths of about 330 and 900 characters.
-    for (const std::wstring& target : {folder.substr(0, folder.find(L'\\', 300)) + L"\\t", folder + L"\\t"}) {
+    // Paths of about 330 and 900 characters; a relative one of 310, whose folders are made.
+    const std::wstring relative = L"rel\\" + std::wstring(99, L'g') + L"\\" + std::wstring(99, L'g') + L"/" +
+                                  std::wstring(99, L'g') + L"\\t";
+    for (const std::wstring& target :
+         {folder.substr(0, folder.find(L'\\', 300)) + L"\\t", folder + L"\\t", relative}) {
         EXPECT_EQ(ZipOk, ZipArchiveExtract(zip, index, const_cast<LPWSTR>(target.c_str()), 0, ZipSourcePath));
         EXPECT_EQ("t", ReadFileBytes(win32::ExtendedLengthPath(target))) << target.size();
     }
@@ -415,9 +418,13 @@ TEST_F(ZipOnDisk, FolderItemsStayBelowTheBaseFolder)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(ZipErrOpenFile, ZipArchiveExtract(zip, i, const_cast<LPWSTR>(L"unused"), 0, ZipSourcePath)) << i;
     EXPECT_EQ(ZipOk, ZipArchiveExtract(zip, 5, const_cast<LPWSTR>(L"unused"), 0, ZipSourcePath));
+    EXPECT_EQ(ZipOk, ZipArchiveExtract(zip, 6, const_cast<LPWSTR>(L"unused"), 0, ZipSourcePath));
     ZipArchiveClose(zip);
 
     EXPECT_TRUE(FileExists(m_root + L"\\sub\\ok_dir"));
+    // A name longer than the item's record, whole.
+    EXPECT_TRUE(FileExists(win32::ExtendedLengthPath(m_root + L"\\sub\\" + std::wstring(150, L'v') + L"\\" +
+                                                     std::wstring(150, L'w'))));
     EXPECT_FALSE(FileExists(m_parent / L"escape_dir"));
     EXPECT_FALSE(FileExists(m_parent / L"bs_escape_dir"));
     EXPECT_FALSE(FileExists(L"\\rooted_dir"));

@@ -62,6 +62,7 @@ folders = build([
     dict(name="sub\\..\\..\\bs_escape_dir\\", attr=DIR, deflate=False),
     dict(name="sub/.../dots_dir/", attr=DIR, deflate=False),
     dict(name="sub/ok_dir/", attr=DIR, deflate=False),
+    dict(name="sub/" + "v" * 150 + "/" + "w" * 150 + "/", attr=DIR, deflate=False),  # 306 bytes
 ])
 
 ITEM = big_data(5000)

@@ -265,14 +265,12 @@ bool IsContainedPath(const std::wstring& path)
     return true;
 }
 
+// Made in one loop through the extended-length form: a path of any length may hold thousands of
+// folders.
 void MakeFolderChain(const std::wstring& base, const std::wstring& path)
 {
-    if (path.empty())
-        return;
-    size_t last = path.find_last_of(L"\\/");
-    if (last != std::wstring::npos)
-        MakeFolderChain(base, path.substr(0, last));
-    ::CreateDirectoryW((base + path).c_str(), nullptr);
+    if (!path.empty())
+        win32::CreateFolders(base + path);
 }
 
 // Whether the item the archive layer stands on holds data it can decode.
@@ -283,9 +281,18 @@ bool CurrentItemDecodable(unzFile reader)
            win32::IsDecodableZipEntry(info.compression_method, info.flag);
 }
 
-std::wstring AnsiToWide(const char* text)
+// The whole stored name of the item the archive layer stands on, wide; the record holds 259
+// bytes of it. "" when it cannot be read.
+std::wstring CurrentItemName(unzFile reader)
 {
-    return win32::ToWide(CP_ACP, text, strlen(text));
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(reader, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return std::wstring();
+    std::string name(info.size_filename, '\0');
+    if (name.empty() || unzGetCurrentFileInfo(reader, &info, &name[0], static_cast<uLong>(name.size()), nullptr, 0,
+                                              nullptr, 0) != UNZ_OK)
+        return std::wstring();
+    return win32::ToWide(CP_ACP, name);
 }
 
 } // namespace
@@ -538,7 +545,8 @@ ZipResult CZipArchiveReader::ExtractToFile(int index, void* target, DWORD kind)
 
     if (item.attributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (kind == ZipSourcePath) {
-            std::wstring folder = AnsiToWide(item.name);
+            // Whole: cut to the record, it would name another folder.
+            std::wstring folder = CurrentItemName(m_reader);
             while (!folder.empty() && IsSeparator(folder.back()))
                 folder.pop_back();
             if (!IsContainedPath(folder))
@@ -556,7 +564,7 @@ ZipResult CZipArchiveReader::ExtractToFile(int index, void* target, DWORD kind)
 
     const std::wstring path = target != nullptr ? static_cast<LPCWSTR>(target) : L"";
     const size_t last = path.find_last_of(L"\\/");
-    if (last != std::wstring::npos && last >= 1 && last < kZipNameSize) {
+    if (last != std::wstring::npos && last >= 1) {
         const std::wstring folder = path.substr(0, last);
         if (IsContainedPath(folder))
             MakeFolderChain(m_baseFolder, folder);
