@@ -17,7 +17,7 @@ std::wstring FullPath(const std::wstring& path);
 
 // `path` as "\\?\" + its full path, or "\\?\UNC\server\share\..." for a network path. A path
 // already in that form, or a device path ("\\.\..."), stays as it is; "" when there is no
-// full path.
+// full path, or when it is longer than the 32,766 characters Windows takes.
 std::wstring ExtendedLengthPath(const std::wstring& path);
 
 // The file of `module` (null: the program's own); "" when it cannot be read.

@@ -175,6 +175,8 @@ def main():
             z.writestr(itself, b"")
         for name, data in TREE.items():
             z.writestr(name, data)
+    # A name of 65,535 bytes, the most a zip holds, and more than any path.
+    write_zip(os.path.join(folder, "longest_name.zip"), tree_entries() + [Entry(name_of_length("N", 65535), b"long")])
     big = random.Random(7).randbytes(100 * 1024) + b"tail"
 
     write_zip(os.path.join(folder, "basic.zip"), [

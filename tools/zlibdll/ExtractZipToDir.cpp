@@ -46,24 +46,24 @@ int ZCALLBACK Error(voidpf, voidpf stream)
     return ferror(static_cast<FILE*>(stream));
 }
 
-// The entry's target (extended-length) below `folder` (ending with a separator), or "" for a
-// name that would leave it, or that a NUL would end early as another. `base` is the folder's own
-// extended-length path, without the separator.
-std::wstring TargetFor(const std::wstring& folder, const std::wstring& base, const std::wstring& name)
+// Whether the entry `name` stays below `folder` (the target folder, ending with a separator):
+// false for a name that would leave it, or that a NUL would end early as another. `target`
+// receives its extended-length path, "" when that is longer than the system takes.
+bool TargetFor(const std::wstring& folder, const std::wstring& name, std::wstring* target)
 {
     std::filesystem::path relative(name);
     if (relative.has_root_name() || relative.has_root_directory() || name.find(L':') != std::wstring::npos ||
         name.find(L'\0') != std::wstring::npos)
-        return std::wstring();
+        return false;
     for (const auto& part : relative)
         if (part == L"..")
-            return std::wstring();
-    std::wstring target = win32::ExtendedLengthPath(folder + name);
+            return false;
     // What the system resolved the name to must still lie below the folder.
-    const std::wstring below = base + L"\\";
-    if (target.size() <= below.size() || _wcsnicmp(target.c_str(), below.c_str(), below.size()) != 0)
-        return std::wstring();
-    return target;
+    const std::wstring full = win32::FullPath(folder + name);
+    if (full.size() <= folder.size() || _wcsnicmp(full.c_str(), folder.c_str(), folder.size()) != 0)
+        return false;
+    *target = win32::ExtendedLengthPath(full);
+    return true;
 }
 
 // The entry goes to a new file beside its target and replaces the target only once it gave all
@@ -178,8 +178,8 @@ extern "C" __declspec(dllexport) int __cdecl ExtractZipToDir(const wchar_t* zipP
         }
         bool utf8 = (info.flag & (1u << 11)) != 0;
         std::wstring wideName = win32::ToWide(utf8 ? CP_UTF8 : CP_ACP, name);
-        std::wstring target = TargetFor(below, base, wideName);
-        if (target.empty())
+        std::wstring target;
+        if (!TargetFor(below, wideName, &target))
             continue;
         if (!wideName.empty() && (wideName.back() == L'/' || wideName.back() == L'\\')) {
             win32::CreateFolders(target);
