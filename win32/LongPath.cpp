@@ -89,6 +89,15 @@ std::wstring ExtendedLengthPath(const std::wstring& path)
     return extended.size() <= kLongestOpenablePath ? extended : std::wstring();
 }
 
+std::wstring OrdinaryPath(const std::wstring& path)
+{
+    if (StartsWith(path, kExtendedUncPrefix))
+        return L"\\\\" + path.substr(wcslen(kExtendedUncPrefix));
+    if (StartsWith(path, kExtendedPrefix))
+        return path.substr(wcslen(kExtendedPrefix));
+    return path;
+}
+
 std::wstring ModuleFileName(HMODULE module)
 {
     std::wstring path(MAX_PATH, L'\0');

@@ -1,4 +1,5 @@
-// The package readers handed what their makers did not plan for: names longer than any path.
+// The package readers handed what their makers did not plan for: target folders as callers
+// spell them, and names longer than any path.
 #include "LongPath.h"
 #include "TestSupport.h"
 #include "Velmoor.h"
@@ -21,6 +22,31 @@ namespace {
 
 std::wstring Package(const char* name) {
     return FromBuildPath(QIX_LAUNCHER_PACKAGES) + L"\\" + std::wstring(name, name + strlen(name));
+}
+
+// What ExtractZipToDir answers for a folder, and the folder the tree is then installed in.
+struct TargetCase {
+    const char* package;
+    std::wstring folder;
+    int answer;
+    std::wstring installed;  // "" when nothing is to be compared
+};
+
+TEST(TargetFolders, ZlibAnswersWhatItInstalled) {
+    const TestFolder folder(L"breakers target");
+    const TargetCase cases[] = {
+        {"tool_zip.zip", L"\\\\?\\" + folder / L"extended", 4, folder / L"extended"},
+        {"tool_zip.zip", L"\\\\?\\" + folder / L"extended slash\\", 4, folder / L"extended slash"},
+        {"tool_zip.zip", folder / L"blank ", 4, folder / L"blank"},  // the folder made is "blank"
+    };
+    const std::wstring tree = Package("tree") + L"\\";
+    for (const TargetCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.folder));
+        EXPECT_EQ(ExtractZipToDir(Package(c.package).c_str(), c.folder.c_str(), 0), c.answer);
+        if (!c.installed.empty())
+            for (const wchar_t* file : {L"readme.txt", L"bin\\app.dat", L"bin\\noise.bin"})
+                EXPECT_EQ(ReadFileBytes(c.installed + L"\\" + file), ReadFileBytes(tree + file)) << Narrow(file);
+    }
 }
 
 struct LogCapture {

@@ -145,15 +145,15 @@ extern "C" __declspec(dllexport) int __cdecl ExtractZipToDir(const wchar_t* zipP
 {
     if (zipPath == nullptr || folder == nullptr)
         return -1;
-    std::wstring base = win32::ExtendedLengthPath(folder);
+    // The folder taken in its ordinary form, so that the system resolves it as it resolves the
+    // names joined to it: "/" and "." parts, a trailing blank or dot.
+    std::wstring base = win32::ExtendedLengthPath(win32::OrdinaryPath(folder));
     const std::wstring archivePath = win32::ExtendedLengthPath(zipPath);
     if (base.empty() || archivePath.empty())
         return -1;
     while (base.back() == L'\\')
         base.pop_back();
-    std::wstring below(folder);
-    if (below.back() != L'\\' && below.back() != L'/')
-        below += L'\\';
+    const std::wstring below = win32::OrdinaryPath(base) + L'\\';
     zlib_filefunc64_def functions = {OpenWide, ReadFile_, WriteFile_, Tell, Seek, Close, Error, nullptr};
     unzFile archive = unzOpen2_64(archivePath.c_str(), &functions);
     if (archive == nullptr)
