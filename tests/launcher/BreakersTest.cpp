@@ -34,10 +34,12 @@ struct TargetCase {
 
 TEST(TargetFolders, ZlibAnswersWhatItInstalled) {
     const TestFolder folder(L"breakers target");
+    ASSERT_TRUE(WriteFileBytes(folder / L"blocked\\logs", "a file where the package has a folder"));
     const TargetCase cases[] = {
         {"tool_zip.zip", L"\\\\?\\" + folder / L"extended", 4, folder / L"extended"},
         {"tool_zip.zip", L"\\\\?\\" + folder / L"extended slash\\", 4, folder / L"extended slash"},
         {"tool_zip.zip", folder / L"blank ", 4, folder / L"blank"},  // the folder made is "blank"
+        {"tool_zip.zip", folder / L"blocked", -1, L""},
     };
     const std::wstring tree = Package("tree") + L"\\";
     for (const TargetCase& c : cases) {

@@ -182,7 +182,7 @@ extern "C" __declspec(dllexport) int __cdecl ExtractZipToDir(const wchar_t* zipP
         if (!TargetFor(below, wideName, &target))
             continue;
         if (!wideName.empty() && (wideName.back() == L'/' || wideName.back() == L'\\')) {
-            win32::CreateFolders(target);
+            failed = !win32::CreateFolders(target) || failed;
             continue;
         }
         if (!win32::IsDecodableZipEntry(info.compression_method, info.flag)) {
