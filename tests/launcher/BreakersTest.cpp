@@ -1,5 +1,5 @@
 // The package readers handed what their makers did not plan for: target folders as callers
-// spell them, and names longer than any path.
+// spell them, archives of no entries in the zip64 form, and names longer than any path.
 #include "LongPath.h"
 #include "TestSupport.h"
 #include "Velmoor.h"
@@ -40,6 +40,7 @@ TEST(TargetFolders, ZlibAnswersWhatItInstalled) {
         {"tool_zip.zip", L"\\\\?\\" + folder / L"extended slash\\", 4, folder / L"extended slash"},
         {"tool_zip.zip", folder / L"blank ", 4, folder / L"blank"},  // the folder made is "blank"
         {"tool_zip.zip", folder / L"blocked", -1, L""},
+        {"empty_zip64.zip", folder / L"empty", 0, L""},
     };
     const std::wstring tree = Package("tree") + L"\\";
     for (const TargetCase& c : cases) {

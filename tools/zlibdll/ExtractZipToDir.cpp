@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -113,25 +115,46 @@ bool CurrentName(unzFile archive, unz_file_info64* info, std::string* name)
     return true;
 }
 
-// Whether the file is nothing but an end record of no entries (and its comment): the library
-// takes an end record at the very start for none at all.
+// Whether the file is nothing but the records of an archive of no entries: an end record (and its
+// comment), after a zip64 end record and its locator when it defers to them. The library takes a
+// record at the very start of the file for none at all.
 bool IsEmptyArchive(const std::wstring& path)
 {
-    const size_t kEndRecordBytes = 22;
+    const size_t kEndRecordBytes = 22, kZip64EndBytes = 56, kLocatorBytes = 20;
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (file == nullptr)
         return false;
-    std::vector<unsigned char> bytes(kEndRecordBytes + 0xFFFF + 1);
+    std::vector<unsigned char> bytes(kZip64EndBytes + kLocatorBytes + kEndRecordBytes + 0xFFFF + 1);
     const size_t size = fread(bytes.data(), 1, bytes.size(), file);
     fclose(file);
-    if (size < kEndRecordBytes || memcmp(bytes.data(), "PK\x05\x06", 4) != 0)
-        return false;
-    const size_t commentBytes = bytes[20] | (bytes[21] << 8);
-    // Disk numbers, entry counts, directory size and offset: all 0.
-    for (size_t at = 4; at < 20; ++at)
-        if (bytes[at] != 0)
+    const auto field = [&bytes](size_t at, size_t length) {  // little-endian
+        uint64_t value = 0;
+        while (length-- > 0)
+            value = value << 8 | bytes[at + length];
+        return value;
+    };
+    size_t end = 0;  // where the end record begins
+    if (size >= kZip64EndBytes + kLocatorBytes && memcmp(bytes.data(), "PK\x06\x06", 4) == 0) {
+        // Its own size; disk numbers, entry counts, directory size and offset all 0; then the
+        // locator of it at offset 0 of the one disk.
+        const bool none = std::all_of(&bytes[16], &bytes[kZip64EndBytes], [](unsigned char b) { return b == 0; });
+        if (field(4, 8) != kZip64EndBytes - 12 || !none || memcmp(&bytes[kZip64EndBytes], "PK\x06\x07", 4) != 0 ||
+            field(kZip64EndBytes + 4, 4) != 0 || field(kZip64EndBytes + 8, 8) != 0 || field(kZip64EndBytes + 16, 4) != 1)
             return false;
-    return size == kEndRecordBytes + commentBytes;
+        end = kZip64EndBytes + kLocatorBytes;
+    }
+    if (size < end + kEndRecordBytes || memcmp(&bytes[end], "PK\x05\x06", 4) != 0)
+        return false;
+    // Disk numbers, entry counts, directory size and offset: all 0, or after a zip64 end record
+    // also all bits set, which says "see there".
+    for (size_t at = 4; at < 20;) {
+        const size_t length = at < 12 ? 2 : 4;
+        const uint64_t value = field(end + at, length);
+        if (value != 0 && (end == 0 || value != (uint64_t(1) << 8 * length) - 1))
+            return false;
+        at += length;
+    }
+    return size == end + kEndRecordBytes + field(end + 20, 2);
 }
 
 } // namespace
