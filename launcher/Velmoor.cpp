@@ -168,6 +168,7 @@ void StageUpdatePackage() {
     std::wstring folder;
     if (!GetModuleDirW(&folder)) return;
     folder = win32::ExtendedLengthPath(folder);
+    if (folder.empty()) return;  // no name relative to the current directory instead
     for (const wchar_t* leftover : kStagedLeftovers) DeleteFileW((folder + leftover).c_str());
     const std::wstring staged = folder + L"temp\\update.zip";
     if (!Exists(staged)) return;

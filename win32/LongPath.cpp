@@ -12,6 +12,10 @@ const wchar_t kDevicePrefix[] = L"\\\\.\\";
 const wchar_t kExtendedUncPrefix[] = L"\\\\?\\UNC\\";
 // The longest path Windows knows, in characters.
 const size_t kLongestPath = 32767;
+// The longest one its calls take: a UNICODE_STRING of 65,535 bytes holds it and its terminator.
+// Wine does not refuse a longer one but keeps its length modulo 65,536 bytes, and so opens a
+// shorter path, outside the folder meant.
+const size_t kLongestOpenablePath = kLongestPath - 1;
 
 bool StartsWith(const std::wstring& text, const wchar_t* start)
 {
@@ -99,16 +103,30 @@ std::wstring FullPath(const std::wstring& path)
 
 std::wstring ExtendedLengthPath(const std::wstring& path)
 {
+    std::wstring extended;
+    if (StartsWith(path, kExtendedPrefix)) {
+        extended = ResolvedParts(path);
+    } else if (StartsWith(path, kDevicePrefix)) {
+        extended = path;
+    } else {
+        const std::wstring full = FullPath(path);
+        if (full.empty() || StartsWith(full, kExtendedPrefix) || StartsWith(full, kDevicePrefix))
+            extended = full;
+        else if (StartsWith(full, L"\\\\"))
+            extended = kExtendedUncPrefix + full.substr(2);
+        else
+            extended = kExtendedPrefix + full;
+    }
+    return extended.size() <= kLongestOpenablePath ? extended : std::wstring();
+}
+
+std::wstring OrdinaryPath(const std::wstring& path)
+{
+    if (StartsWith(path, kExtendedUncPrefix))
+        return L"\\\\" + path.substr(wcslen(kExtendedUncPrefix));
     if (StartsWith(path, kExtendedPrefix))
-        return ResolvedParts(path);
-    if (StartsWith(path, kDevicePrefix))
-        return path;
-    const std::wstring full = FullPath(path);
-    if (full.empty() || StartsWith(full, kExtendedPrefix) || StartsWith(full, kDevicePrefix))
-        return full;
-    if (StartsWith(full, L"\\\\"))
-        return kExtendedUncPrefix + full.substr(2);
-    return kExtendedPrefix + full;
+        return path.substr(wcslen(kExtendedPrefix));
+    return path;
 }
 
 std::wstring ModuleFileName(HMODULE module)

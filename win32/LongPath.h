@@ -17,8 +17,13 @@ std::wstring FullPath(const std::wstring& path);
 
 // `path` as "\\?\" + its full path, or "\\?\UNC\server\share\..." for a network path. A path
 // already in that form keeps it, with "/" turned into "\" and its "." and ".." parts resolved;
-// a device path ("\\.\...") stays as it is; "" when there is no full path.
+// a device path ("\\.\...") stays as it is; "" when there is no full path, or when it is longer
+// than the 32,766 characters Windows takes.
 std::wstring ExtendedLengthPath(const std::wstring& path);
+
+// `path` without its extended-length prefix: "\\?\C:\..." as "C:\...", "\\?\UNC\server\..." as
+// "\\server\..."; any other path as it is.
+std::wstring OrdinaryPath(const std::wstring& path);
 
 // The file of `module` (null: the program's own); "" when it cannot be read.
 std::wstring ModuleFileName(HMODULE module);

@@ -165,6 +165,12 @@ def main():
     # No entries: from Info-ZIP, its only entry deleted, and from Python.
     pack(folder, "tree", "empty_zip.zip", "zip -q {0} readme.txt && zip -qd {0} readme.txt")
     zipfile.ZipFile(os.path.join(folder, "empty_python.zip"), "w").close()
+    # No entries in the zip64 form, as writers that always use it leave it: the end record defers
+    # to the zip64 one, which begins at offset 0.
+    with open(os.path.join(folder, "empty_zip64.zip"), "wb") as f:
+        f.write(struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, 0, 0, 0, 0) +
+                struct.pack("<IIQI", 0x07064B50, 0, 0, 1) +
+                struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0))
     # 65,535 entries, after which the library does not say "end of list": "./" (the folder
     # itself) again and again, then the tree.
     itself = zipfile.ZipInfo("./", DOS_DATE)
@@ -175,6 +181,8 @@ def main():
             z.writestr(itself, b"")
         for name, data in TREE.items():
             z.writestr(name, data)
+    # A name of 65,535 bytes, the most a zip holds, and more than any path.
+    write_zip(os.path.join(folder, "longest_name.zip"), tree_entries() + [Entry(name_of_length("N", 65535), b"long")])
     big = random.Random(7).randbytes(100 * 1024) + b"tail"
 
     write_zip(os.path.join(folder, "basic.zip"), [

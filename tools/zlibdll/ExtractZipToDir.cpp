@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -46,24 +48,24 @@ int ZCALLBACK Error(voidpf, voidpf stream)
     return ferror(static_cast<FILE*>(stream));
 }
 
-// The entry's target (extended-length) below `folder` (ending with a separator), or "" for a
-// name that would leave it, or that a NUL would end early as another. `base` is the folder's own
-// extended-length path, without the separator.
-std::wstring TargetFor(const std::wstring& folder, const std::wstring& base, const std::wstring& name)
+// Whether the entry `name` stays below `folder` (the target folder, ending with a separator):
+// false for a name that would leave it, or that a NUL would end early as another. `target`
+// receives its extended-length path, "" when that is longer than the system takes.
+bool TargetFor(const std::wstring& folder, const std::wstring& name, std::wstring* target)
 {
     std::filesystem::path relative(name);
     if (relative.has_root_name() || relative.has_root_directory() || name.find(L':') != std::wstring::npos ||
         name.find(L'\0') != std::wstring::npos)
-        return std::wstring();
+        return false;
     for (const auto& part : relative)
         if (part == L"..")
-            return std::wstring();
-    std::wstring target = win32::ExtendedLengthPath(folder + name);
+            return false;
     // What the system resolved the name to must still lie below the folder.
-    const std::wstring below = base + L"\\";
-    if (target.size() <= below.size() || _wcsnicmp(target.c_str(), below.c_str(), below.size()) != 0)
-        return std::wstring();
-    return target;
+    const std::wstring full = win32::FullPath(folder + name);
+    if (full.size() <= folder.size() || _wcsnicmp(full.c_str(), folder.c_str(), folder.size()) != 0)
+        return false;
+    *target = win32::ExtendedLengthPath(full);
+    return true;
 }
 
 // The entry goes to a new file beside its target and replaces the target only once it gave all
@@ -113,25 +115,46 @@ bool CurrentName(unzFile archive, unz_file_info64* info, std::string* name)
     return true;
 }
 
-// Whether the file is nothing but an end record of no entries (and its comment): the library
-// takes an end record at the very start for none at all.
+// Whether the file is nothing but the records of an archive of no entries: an end record (and its
+// comment), after a zip64 end record and its locator when it defers to them. The library takes a
+// record at the very start of the file for none at all.
 bool IsEmptyArchive(const std::wstring& path)
 {
-    const size_t kEndRecordBytes = 22;
+    const size_t kEndRecordBytes = 22, kZip64EndBytes = 56, kLocatorBytes = 20;
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (file == nullptr)
         return false;
-    std::vector<unsigned char> bytes(kEndRecordBytes + 0xFFFF + 1);
+    std::vector<unsigned char> bytes(kZip64EndBytes + kLocatorBytes + kEndRecordBytes + 0xFFFF + 1);
     const size_t size = fread(bytes.data(), 1, bytes.size(), file);
     fclose(file);
-    if (size < kEndRecordBytes || memcmp(bytes.data(), "PK\x05\x06", 4) != 0)
-        return false;
-    const size_t commentBytes = bytes[20] | (bytes[21] << 8);
-    // Disk numbers, entry counts, directory size and offset: all 0.
-    for (size_t at = 4; at < 20; ++at)
-        if (bytes[at] != 0)
+    const auto field = [&bytes](size_t at, size_t length) {  // little-endian
+        uint64_t value = 0;
+        while (length-- > 0)
+            value = value << 8 | bytes[at + length];
+        return value;
+    };
+    size_t end = 0;  // where the end record begins
+    if (size >= kZip64EndBytes + kLocatorBytes && memcmp(bytes.data(), "PK\x06\x06", 4) == 0) {
+        // Its own size; disk numbers, entry counts, directory size and offset all 0; then the
+        // locator of it at offset 0 of the one disk.
+        const bool none = std::all_of(&bytes[16], &bytes[kZip64EndBytes], [](unsigned char b) { return b == 0; });
+        if (field(4, 8) != kZip64EndBytes - 12 || !none || memcmp(&bytes[kZip64EndBytes], "PK\x06\x07", 4) != 0 ||
+            field(kZip64EndBytes + 4, 4) != 0 || field(kZip64EndBytes + 8, 8) != 0 || field(kZip64EndBytes + 16, 4) != 1)
             return false;
-    return size == kEndRecordBytes + commentBytes;
+        end = kZip64EndBytes + kLocatorBytes;
+    }
+    if (size < end + kEndRecordBytes || memcmp(&bytes[end], "PK\x05\x06", 4) != 0)
+        return false;
+    // Disk numbers, entry counts, directory size and offset: all 0, or after a zip64 end record
+    // also all bits set, which says "see there".
+    for (size_t at = 4; at < 20;) {
+        const size_t length = at < 12 ? 2 : 4;
+        const uint64_t value = field(end + at, length);
+        if (value != 0 && (end == 0 || value != (uint64_t(1) << 8 * length) - 1))
+            return false;
+        at += length;
+    }
+    return size == end + kEndRecordBytes + field(end + 20, 2);
 }
 
 } // namespace
@@ -145,15 +168,15 @@ extern "C" __declspec(dllexport) int __cdecl ExtractZipToDir(const wchar_t* zipP
 {
     if (zipPath == nullptr || folder == nullptr)
         return -1;
-    std::wstring base = win32::ExtendedLengthPath(folder);
+    // The folder taken in its ordinary form, so that the system resolves it as it resolves the
+    // names joined to it: "/" and "." parts, a trailing blank or dot.
+    std::wstring base = win32::ExtendedLengthPath(win32::OrdinaryPath(folder));
     const std::wstring archivePath = win32::ExtendedLengthPath(zipPath);
     if (base.empty() || archivePath.empty())
         return -1;
     while (base.back() == L'\\')
         base.pop_back();
-    std::wstring below(folder);
-    if (below.back() != L'\\' && below.back() != L'/')
-        below += L'\\';
+    const std::wstring below = win32::OrdinaryPath(base) + L'\\';
     zlib_filefunc64_def functions = {OpenWide, ReadFile_, WriteFile_, Tell, Seek, Close, Error, nullptr};
     unzFile archive = unzOpen2_64(archivePath.c_str(), &functions);
     if (archive == nullptr)
@@ -178,11 +201,11 @@ extern "C" __declspec(dllexport) int __cdecl ExtractZipToDir(const wchar_t* zipP
         }
         bool utf8 = (info.flag & (1u << 11)) != 0;
         std::wstring wideName = win32::ToWide(utf8 ? CP_UTF8 : CP_ACP, name);
-        std::wstring target = TargetFor(below, base, wideName);
-        if (target.empty())
+        std::wstring target;
+        if (!TargetFor(below, wideName, &target))
             continue;
         if (!wideName.empty() && (wideName.back() == L'/' || wideName.back() == L'\\')) {
-            win32::CreateFolders(target);
+            failed = !win32::CreateFolders(target) || failed;
             continue;
         }
         if (!win32::IsDecodableZipEntry(info.compression_method, info.flag)) {
