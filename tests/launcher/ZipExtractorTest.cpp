@@ -363,6 +363,18 @@ std::map<std::wstring, std::string> FilesBelow(const std::wstring& folder) {
     return files;
 }
 
+// How a caller may spell the folder it has ExtractZipToDir install in.
+enum class Spelling { Plain, Extended, ExtendedNoSeparator, TrailingBlank };
+std::wstring Spelled(const std::wstring& folder, Spelling spelling) {
+    const std::wstring bare = folder.substr(0, folder.size() - 1);  // without its "\\"
+    switch (spelling) {
+    case Spelling::Extended: return win32::ExtendedLengthPath(folder);
+    case Spelling::ExtendedNoSeparator: return win32::ExtendedLengthPath(bare);
+    case Spelling::TrailingBlank: return bare + L" ";  // the folder made is the one without it
+    default: return folder;
+    }
+}
+
 // A package of a tree that make_packages.py wrote (null: no entries): all of it installs but
 // `refused` (packed with a method we do not decode, or damaged), and ExtractZipToDir answers
 // `extracted`.
@@ -371,7 +383,7 @@ struct TreePackage {
     const wchar_t* refused;
     int extracted;
     const char* tree = "tree";
-    bool extendedFolder = false;  // ExtractZipToDir is given the folder as "\\?\" and its full path
+    Spelling folder = Spelling::Plain;  // how ExtractZipToDir is given its folder
 };
 void PrintTo(const TreePackage& row, std::ostream* out) { *out << row.package; }
 
@@ -389,7 +401,7 @@ TEST_P(TreePackages, InstallByteForByteThroughTheLauncherAndTheUpdater) {
 
     UsePackage(row.package);
     ApplyUpdatePackage();
-    const std::wstring folder = row.extendedFolder ? win32::ExtendedLengthPath(out_) : out_;
+    const std::wstring folder = Spelled(out_, row.folder);
     EXPECT_EQ(ExtractZipToDir(Package(row.package).c_str(), folder.c_str(), 0), row.extracted);
     EXPECT_EQ(FilesBelow(folder_.Path()), expected);  // nothing else, and nothing climbed out
 }
@@ -411,9 +423,40 @@ const TreePackage kTreePackages[] = {
     // No entries, from Info-ZIP (its only entry deleted) and from Python; 65,535 entries.
     {"empty_zip.zip", nullptr, 0, nullptr}, {"empty_python.zip", nullptr, 0, nullptr},
     {"many_python.zip", nullptr, 4},
-    // "./bin/app.dat" below a folder given in its extended-length form.
-    {"tool_bsdtar.zip", nullptr, 4, "tree", true},
+    {"empty_zip64.zip", nullptr, 0, nullptr},  // in the zip64 form
+    // "./bin/app.dat" below a folder as callers spell it.
+    {"tool_bsdtar.zip", nullptr, 4, "tree", Spelling::Extended},
+    {"tool_zip.zip", nullptr, 4, "tree", Spelling::ExtendedNoSeparator},
+    {"tool_zip.zip", nullptr, 4, "tree", Spelling::TrailingBlank},
 };
 INSTANTIATE_TEST_SUITE_P(Packages, TreePackages, ::testing::ValuesIn(kTreePackages));
+
+TEST_F(PackageTest, TheUpdatersReaderFailsAFolderItCannotMake) {
+    ASSERT_TRUE(WriteFileBytes(out_ + L"logs", "a file where the package has a folder"));
+    EXPECT_EQ(ExtractZipToDir(Package("tool_zip.zip").c_str(), out_.c_str(), 0), -1);
+}
+
+// Wine does not refuse a path of more than 32,767 characters: it keeps its length modulo 32,768
+// and makes the shorter path that leaves. The base folder's name of 100 characters catches one
+// of those made every 100 characters along the name.
+TEST(LongestNames, FailWithNothingWrittenOutsideTheFolder) {
+    const TestFolder folder(L"longest names");
+    const std::wstring base = folder / (std::wstring(100, L'b') + L"\\"), out = folder / L"out";
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(Package("longest_name.zip").c_str(), (base + L"update.zip").c_str(), FALSE));
+    const std::wstring saved = win32::CurrentDirectory();
+    ASSERT_TRUE(SetCurrentDirectoryW(base.c_str()));
+    LogCapture log;
+    ApplyUpdatePackage();
+    SetCurrentDirectoryW(saved.c_str());
+    EXPECT_NE(log.text.str().find("): Nddd"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(base + L"readme.txt"), "read me\n");
+    EXPECT_EQ(ExtractZipToDir(Package("longest_name.zip").c_str(), out.c_str(), 0), -1);
+    EXPECT_EQ(ReadFileBytes(out + L"\\readme.txt"), "read me\n");
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(folder.Path(), error))
+        EXPECT_TRUE(item.path().filename() == L"out" || item.path().filename() == std::wstring(100, L'b'))
+            << Narrow(item.path().wstring());
+}
 
 }  // namespace

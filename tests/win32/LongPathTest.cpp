@@ -11,6 +11,7 @@ TEST(LongPath, EachKindOfPathTakesItsExtendedLengthForm)
 {
     const std::wstring current = win32::CurrentDirectory();
     const std::wstring deep = L"C:\\" + std::wstring(200, L'a') + L"\\" + std::wstring(200, L'b');
+    const std::wstring tooLong = L"C:\\" + std::wstring(32760, L'x');  // 32,767 with "\\?\"
     const std::wstring cases[][2] = {
         {L"C:\\a\\b.txt", L"\\\\?\\C:\\a\\b.txt"},
         {L"C:/a/./x/../b.txt", L"\\\\?\\C:\\a\\b.txt"},  // resolved first: nothing resolves it after
@@ -22,6 +23,8 @@ TEST(LongPath, EachKindOfPathTakesItsExtendedLengthForm)
         {L"\\\\?\\UNC\\server\\share\\..\\a.txt", L"\\\\?\\UNC\\server\\share\\a.txt"},
         {L"\\\\.\\pipe\\name", L"\\\\.\\pipe\\name"},      // a device
         {L"", L""},
+        {tooLong, L""},  // beyond what Windows takes
+        {L"\\\\?\\" + tooLong, L""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(win32::ExtendedLengthPath(c[0]), c[1]) << qixtest::Narrow(c[0]);
