@@ -307,15 +307,22 @@ TEST_F(LauncherRun, CtrlAltHeldAddsIsAdmin) {
 
 // --- URL-scheme registration ------------------------------------------------------------------
 
+// The registered command of the URL scheme ("" when there is none), and its size in bytes.
+std::wstring SchemeCommand(DWORD* size = nullptr) {
+    wchar_t value[600] = {};
+    DWORD bytes = sizeof(value);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, L"quorvane\\shell\\open\\command", nullptr, RRF_RT_REG_SZ, nullptr,
+                     value, &bytes) != ERROR_SUCCESS)
+        return L"";
+    if (size) *size = bytes;
+    return value;
+}
+
 TEST_F(LauncherRun, SchemeCommandPointsAtTheLauncher) {
     RegDeleteKeyW(HKEY_CLASSES_ROOT, L"quorvane\\shell\\open\\command");
     EXPECT_EQ(Run(L"").exitCode, 0u);
-    wchar_t value[600] = {};
-    DWORD size = sizeof(value);
-    ASSERT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, L"quorvane\\shell\\open\\command", nullptr, RRF_RT_REG_SZ,
-                           nullptr, value, &size),
-              ERROR_SUCCESS);
-    EXPECT_EQ(std::wstring(value), L"\"" + launcher_ + L"\" \"%1\"");
+    DWORD size = 0;
+    EXPECT_EQ(SchemeCommand(&size), L"\"" + launcher_ + L"\" \"%1\"");
     EXPECT_EQ(size, 520u);  // the whole value buffer is written
 }
 
@@ -473,12 +480,7 @@ TEST_F(LauncherShortcuts, SchemeAndShortcutFromAFolderOf238To244Characters) {
         RegDeleteKeyW(HKEY_CLASSES_ROOT, L"quorvane\\shell\\open\\command");
 
         EXPECT_EQ(Run(L"quorvane://room/12").exitCode, 0u);
-        wchar_t value[600] = {};
-        DWORD size = sizeof(value);
-        EXPECT_EQ(RegGetValueW(HKEY_CLASSES_ROOT, L"quorvane\\shell\\open\\command", nullptr, RRF_RT_REG_SZ,
-                               nullptr, value, &size),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(std::wstring(value), L"\"" + launcher_ + L"\" \"%1\"");
+        EXPECT_EQ(SchemeCommand(), L"\"" + launcher_ + L"\" \"%1\"");
         EXPECT_FALSE(FileExists(Link(cn_)));
         ExpectRepointed(newCn_);
         EXPECT_EQ(StartedClientParameters(), "room/12");
